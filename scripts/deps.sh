@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game and its tests need, when missing.
+# Usage: scripts/deps.sh [game|test]
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config
+          liballegro4-dev liballeggl4-dev libloadpng4-dev libpng-dev libfreetype-dev
+          libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev)
+if [ "${1:-game}" = test ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,95 @@
+#pragma once
+#include "ol/ol.h"
+
+// A glowing regular polygon. Both kinds share every member.
+class CEnemy {
+public:
+    CEnemy(int sides, float x, float y, float radius, float alpha, float speed, float turnRate,
+           float health, ol::Rgba color);
+    virtual void CreateNGon() = 0;
+    virtual void ThinkSpawn() = 0;
+    virtual void ThinkMove() = 0;
+    virtual void ThinkShoot() = 0;
+    virtual void ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
+                             int particleCount) = 0;
+    virtual void ThinkRestoreCol() = 0;
+    virtual void ThinkCollide() = 0;
+    virtual void Think() = 0;
+    virtual void Draw() = 0;
+    virtual ~CEnemy();
+
+    int sides;              // corners of the body
+    float x, y;             // centre, world pixels
+    float targetX, targetY; // point steered towards
+    float turnRate;         // degrees per frame
+    float radius;           // corner distance, hit and contact radius, pixels
+    float heading;          // direction of travel, degrees
+    float spin;             // shooter: body rotation per transform, radians
+    float alpha;            // opacity of body and health bar
+    float glow;             // opacity of the glow sprite
+    float speed;            // pixels per frame
+    float health;
+    float maxHealth;
+    short glowDir;          // +1 or -1
+    ol::Rgba baseColor;     // own colour: particles and shots
+    ol::Rgba color;         // drawn colour: flashed towards white by hits
+    ol::Poly* body;         // owned
+    ol::Placement* placement;  // owned; moves and turns the body
+    float chaseRange;       // chaser: chases within this plus the ship's radius
+    float normalSpeed;      // chaser: speed outside a chase
+    float spawnTimer;       // spawn-in clock
+    float spawnDuration;    // spawn-in length in timer units
+    float reloadTime;       // shooter: shotTimer after a shot
+    float shotTimer;        // shooter: counts down to the next shot
+    float spread;           // shooter: aim error bound, degrees
+    int shotsPerVolley;     // shooter
+    bool spawned;           // the spawn-in has ended
+
+protected:
+    // The parts of the nine operations both kinds share.
+    void BuildNGon(bool shooterHealth);
+    void SpawnStep();
+    bool SteerTowardsTarget(float& stepX, float& stepY);  // false: a new target was drawn
+    void CollideShots();
+    void GetHit(int shotIndex, float hitX, float hitY, float particleSpeed, int particleCount);
+    void RestoreColor();
+    void DrawBody();
+};
+
+class CEnemyShooter : public CEnemy {
+public:
+    CEnemyShooter(int sides, float x, float y, float radius, float alpha, float speed,
+                  float turnRate, float health, ol::Rgba color);
+    void CreateNGon() override;
+    void ThinkSpawn() override;
+    void ThinkMove() override;
+    void ThinkShoot() override;
+    void ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
+                     int particleCount) override;
+    void ThinkRestoreCol() override;
+    void ThinkCollide() override;
+    void Think() override;
+    void Draw() override;
+};
+
+class CEnemyChaser : public CEnemy {
+public:
+    CEnemyChaser(int sides, float x, float y, float radius, float alpha, float speed,
+                 float turnRate, float health, ol::Rgba color);
+    void CreateNGon() override;
+    void ThinkSpawn() override;
+    void ThinkMove() override;
+    void ThinkShoot() override;
+    void ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
+                     int particleCount) override;
+    void ThinkRestoreCol() override;
+    void ThinkCollide() override;
+    void Think() override;
+    void Draw() override;
+    void ThinkChase();
+};
+
+void SpawnEnemies(float& spawnClock);
+void ThinkEnemies();
+void DrawEnemies();
+void KillEnemies();

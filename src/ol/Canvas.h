@@ -1,0 +1,37 @@
+#pragma once
+
+namespace ol {
+
+namespace Setup {
+// Installs Allegro with the devices asked for (1 keyboard, 2 mouse, 4 timer).
+// False, with a log line, when that cannot be done (e.g. no X display).
+bool SetupProgram(int devices = 7);
+// Opens a double-buffered window (or full screen) with a pixel projection and
+// alpha blending. Asks for swaps synchronised to the display. False, with a
+// log line, on failure; never crashes without a display.
+bool SetupScreen(int width, int height, bool fullscreen = false, int colorDepth = 32,
+                 int zDepth = 8, int refreshRate = 0);
+// True while a GL context opened by SetupScreen is alive.
+bool IsScreenOpen();
+}  // namespace Setup
+
+namespace Canvas {
+// 0: colour and alpha are written.
+void SetPixelWriteMode(int mode);
+// Draws what has been batched and shows the frame.
+void Refresh();
+}  // namespace Canvas
+
+namespace Blenders {
+// 0: alpha blending (src alpha, 1 - src alpha), the default; 1: additive (src alpha, one).
+void Set(int blender);
+}  // namespace Blenders
+
+namespace Transforms {
+// Later drawing is shifted by the position set, until the matching pop.
+void PushPlacement();
+void SetPosition(float dx, float dy);
+void PopPlacement();
+}  // namespace Transforms
+
+}  // namespace ol

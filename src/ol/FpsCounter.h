@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+
+namespace ol {
+
+// Measures the frame rate by counting started frames against a millisecond
+// clock over an adaptive window of 11 to 51 frames.
+namespace FpsCounter {
+// Resets the counter; defaultFps is the rate at which GetDeltaTime is 1.
+void Start(float defaultFps);
+void NewFrameStarted();
+// defaultFps / measured rate; 0 before the first measurement.
+float GetDeltaTime();
+// The measured rate; 0 before the first measurement.
+float GetFps();
+// Replaces the millisecond clock (tests drive it frame by frame); an empty
+// function restores the kit's own 1 ms timer.
+void SetClock(std::function<long()> milliseconds);
+}  // namespace FpsCounter
+
+}  // namespace ol

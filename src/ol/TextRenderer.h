@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+
+#include "Rgba.h"
+
+namespace ol {
+
+// Antialiased TrueType text. Safe to destroy after the GL context is gone.
+class TextRenderer {
+public:
+    TextRenderer() = default;
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // w and h are the glyph size in pixels; italics is a slant angle in degrees.
+    bool Load(const std::string& file, int w, int h, Rgba color, int italics = 0,
+              bool hinting = true);
+    bool IsValid() const;
+    // y is the baseline.
+    void Print(const std::string& text, int x, int y) const;
+    // Alignment 1: right-aligned so that the text ends at x + width.
+    void Print(const std::string& text, int x, int y, int width, int alignment) const;
+    // Ascender times the number of lines.
+    int Height(const std::string& text) const;
+    int Width(const std::string& text) const;
+    void Destroy(bool eraseCopy = false);
+
+private:
+    struct Impl;
+    Impl* impl = nullptr;
+};
+
+}  // namespace ol

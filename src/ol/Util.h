@@ -1,0 +1,24 @@
+#pragma once
+#include <sstream>
+#include <string>
+
+namespace ol {
+
+// v as an output stream writes it (floats: 6 significant digits).
+template <class T>
+std::string ToString(const T& v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// One line on standard error, prefixed with the kit's name.
+void Log(const std::string& line);
+
+// A relative name resolved against the directory that holds the executable;
+// an absolute name unchanged.
+std::string ResolvePath(const std::string& name);
+// The directory that holds the executable, with a trailing slash.
+std::string ExecutableDir();
+
+}  // namespace ol

@@ -1,0 +1,4 @@
+#pragma once
+
+// LB_Down from the left mouse button.
+void UpdateMouse();
