@@ -1,0 +1,45 @@
+#pragma once
+// A clean world for each game-rule test: an 800x600 screen through the seam,
+// Delta 1, empty lists, no ship, a fixed seed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "effects/emitter.h"
+#include "enemies/enemy.h"
+#include "game/screen_seam.h"
+#include "pickups/bonus.h"
+#include "player/player.h"
+#include "shell/world.h"
+#include "shots/shot.h"
+
+inline void ClearWorld() {
+    if (P1 != nullptr) {
+        delete P1;
+        P1 = nullptr;
+    }
+    KillEnemies();
+    KillShots();
+    KillBonuses();
+    KillEmitters();
+    KillShots();  // stars deleted above may have left children and bursts
+    KillEmitters();
+}
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetScreenSize(800, 600);
+        ClearWorld();
+        Delta = 1.0f;
+        CamX = CamY = 0.0f;
+        LB_Down = false;
+        Kills = 0;
+        Exp = 0.0f;
+        for (auto& k : key) k = 0;
+        mouse_x = mouse_y = 0;
+        mouse_b = 0;
+        srand(12345);
+    }
+    void TearDown() override { ClearWorld(); }
+};
