@@ -13,6 +13,9 @@ class CParticle {
 public:
     CParticle(float x, float y, float size, float speed, float angle, float life, ol::Rgba color);
     virtual ~CParticle();
+    // Each particle counts itself in LiveParticleCount(); a copy would not.
+    CParticle(const CParticle&) = delete;
+    CParticle& operator=(const CParticle&) = delete;
     void Think(EParticleDir dir);
     void ThinkMove();
     void Draw();

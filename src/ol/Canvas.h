@@ -1,4 +1,5 @@
 #pragma once
+#include "Vec2D.h"
 
 namespace ol {
 
@@ -32,6 +33,9 @@ namespace Transforms {
 void PushPlacement();
 void SetPosition(float dx, float dy);
 void PopPlacement();
+// The shift now applied to drawing, and how many placements are pushed.
+Vec2D GetPosition();
+int Depth();
 }  // namespace Transforms
 
 }  // namespace ol

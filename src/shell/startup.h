@@ -13,6 +13,9 @@ void Exit();
 // Registered as the window's close-button callback; only ends the run.
 void CloseButtonAction();
 
+// The ship, the ten opening enemies around it and the bomb beside it.
+void CreateOpening();
+
 void LoadImages();
 void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list);
 void LoadFonts();

@@ -1,0 +1,87 @@
+#include <cmath>
+
+#include "effects/emitter.h"
+#include "enemies/enemy.h"
+#include "player/player.h"
+#include "shell/world.h"
+#include "shots/proton.h"
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+}
+
+CEnemyShooter::CEnemyShooter(int sides, float x, float y, float radius, float alpha, float speed,
+                             float turnRate, float health, ol::Rgba color)
+    : CEnemy(sides, x, y, radius, alpha, speed, turnRate, health, color) {
+    Emitters.push_back(
+        new CEmitter(PD_INWARD, x, y, 12.0f, 4, 1.5f, 0.0f, 360.0f, 100, 5.0f, color));
+    Emitters.back()->AddParticles(50);
+    CreateNGon();
+    placement = new ol::Placement(ol::Vec2D(x, y), 0.0f, 1.0f, ol::Vec2D(0.0f, 0.0f));
+}
+
+void CEnemyShooter::CreateNGon() { BuildNGon(true); }
+
+void CEnemyShooter::ThinkSpawn() { SpawnStep(); }
+
+void CEnemyShooter::ThinkMove() {
+    float stepX = 0.0f, stepY = 0.0f;
+    if (!SteerTowardsTarget(stepX, stepY)) return;
+
+    // Take the body back to its creation place (turning it by the last spin too),
+    // step, then put it on the new centre with one more spin: the body keeps
+    // up with the enemy and turns 2 * spin per moving frame.
+    placement->SetPosition(ol::Vec2D(-x, -y)); placement->SetRotation(0);
+    body->TransformBy(*placement);
+    x += stepX;
+    y += stepY;
+    placement->SetPosition(ol::Vec2D(x, y));
+    placement->SetRotation(spin);
+    body->TransformBy(*placement);
+}
+
+void CEnemyShooter::ThinkShoot() {
+    if (shotTimer <= 0.0f && P1 != nullptr) {
+        const double shotSpeed = 1.0;
+        const double shotLife = 60.0;
+        const double dx = P1->x - x;
+        const double dy = P1->y - y;
+        // A proton flies shotSpeed * 5 * shotLife pixels before it fades: fire only within that.
+        const double reach = shotSpeed * 5.0 * shotLife + P1->radius;
+        if (dx * dx + dy * dy <= reach * reach) {
+            for (int i = 0; i < shotsPerVolley; ++i) {
+                float aim = static_cast<float>(std::atan2(P1->y - y, P1->x - x) * 180.0 / kPi);
+                aim += rand() % static_cast<int>(2 * spread) - static_cast<int>(spread);
+                EShots.push_back(new CProton(0, x, y, 24.0f, aim, 1.0f,
+                                             static_cast<float>(shotSpeed),
+                                             baseColor.WithAlpha(0.5f),
+                                             static_cast<float>(shotLife), 0.1f));
+                shotTimer = reloadTime;
+            }
+        }
+    }
+    shotTimer -= 0.1f * Delta;
+    if (shotTimer <= 0.0f) shotTimer = 0.0f;
+}
+
+void CEnemyShooter::ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
+                                int particleCount) {
+    GetHit(shotIndex, hitX, hitY, particleSpeed, particleCount);
+}
+
+void CEnemyShooter::ThinkRestoreCol() { RestoreColor(); }
+
+void CEnemyShooter::ThinkCollide() { CollideShots(); }
+
+void CEnemyShooter::Think() {
+    if (!spawned) {
+        ThinkSpawn();
+        return;
+    }
+    ThinkMove();
+    ThinkShoot();
+    ThinkCollide();
+    ThinkRestoreCol();
+}
+
+void CEnemyShooter::Draw() { DrawBody(); }

@@ -1,0 +1,19 @@
+#include <allegro.h>
+
+#include "shell/frame.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+#include "shell/world.h"
+
+int main(int argc, char** argv) {
+    const Options options = ParseCommandLine(argc, argv);
+    if (!Init(options.width, options.height, options.fullscreen)) return 1;
+    LoopState loop;
+    loop.spawnClock = 0.0f;
+    loop.bonusTimer = 0.0f;
+    ol::FpsCounter::Start(85.0f);
+    while (Game) RunFrame(loop);
+    Exit();
+    return 0;
+}
+END_OF_MAIN()

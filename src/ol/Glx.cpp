@@ -1,0 +1,74 @@
+// X and GLX calls, in a file of their own because Xlib's names clash with
+// Allegro's.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ol/Backend.h"
+#include "ol/Util.h"
+
+namespace ol {
+namespace backend {
+
+// Allegro's X start-up crashes without a display, so look before it does.
+bool CheckDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    Display* dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) {
+        Log(std::string("cannot open X display '") + (name ? name : "") + "' (is DISPLAY set?)");
+        return false;
+    }
+    XCloseDisplay(dpy);
+    return true;
+}
+
+void* GlProc(const char* name) {
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+static bool HasExtension(const char* list, const char* name) {
+    if (list == nullptr) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
+        const bool startOk = p == list || p[-1] == ' ';
+        const bool endOk = p[n] == ' ' || p[n] == '\0';
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
+// One swap per display refresh, through whichever extension the driver offers.
+void RequestSwapSync() {
+    Display* dpy = glXGetCurrentDisplay();
+    GLXDrawable drawable = glXGetCurrentDrawable();
+    if (dpy == nullptr) return;
+    const char* ext = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
+    if (HasExtension(ext, "GLX_EXT_swap_control")) {
+        using Fn = void (*)(Display*, GLXDrawable, int);
+        if (auto fn = reinterpret_cast<Fn>(GlProc("glXSwapIntervalEXT"))) {
+            fn(dpy, drawable, 1);
+            return;
+        }
+    }
+    if (HasExtension(ext, "GLX_MESA_swap_control")) {
+        using Fn = int (*)(unsigned);
+        if (auto fn = reinterpret_cast<Fn>(GlProc("glXSwapIntervalMESA"))) {
+            fn(1);
+            return;
+        }
+    }
+    if (HasExtension(ext, "GLX_SGI_swap_control")) {
+        using Fn = int (*)(int);
+        if (auto fn = reinterpret_cast<Fn>(GlProc("glXSwapIntervalSGI"))) {
+            fn(1);
+            return;
+        }
+    }
+    Log("the driver offers no swap control; frames are not synchronised to the display");
+}
+
+}  // namespace backend
+}  // namespace ol

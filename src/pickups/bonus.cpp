@@ -1,0 +1,91 @@
+#include "pickups/bonus.h"
+
+#include <cmath>
+
+#include "effects/emitter.h"
+#include "shell/world.h"
+#include "shots/laser.h"
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+}
+
+CBonus::CBonus(short type, float x, float y, float size, float life, float opacity,
+               ol::Rgba color)
+    : type(type),
+      x(x),
+      y(y),
+      minSize(size / 2),
+      size(size),
+      maxSize(size),
+      spin(0),
+      opacity(opacity),
+      glow(0.5f),
+      age(0),
+      life(life),
+      glowDir(-1),
+      sizeDir(-1),
+      color(color) {}
+
+CBonus::~CBonus() {
+    CEmitter* burst =
+        new CEmitter(PD_OUTWARD, x, y, 8.0f, 4, 0.2f, 0.0f, 360.0f, 25, 20.0f, color);
+    Emitters.push_back(burst);
+    burst->AddParticles(25);
+}
+
+void CBonus::ThinkTransform() {
+    if (size >= maxSize)
+        sizeDir = -1;
+    else if (size <= minSize)
+        sizeDir = 1;
+    size += sizeDir * 0.3 * Delta;
+    spin += 0.01 * Delta;
+}
+
+void CBonus::ThinkGlow() {
+    if (glow <= 0.5f) glowDir = 1;
+    if (glow >= 0.8f) glowDir = -1;
+    glow += glowDir * 0.008 * Delta;
+}
+
+void CBonus::Think() {
+    ThinkTransform();
+    ThinkGlow();
+    if (age > life)
+        age = life;
+    else
+        age += 0.01 * Delta;
+    opacity = 1.3 - age / life;
+}
+
+void CBonus::Draw() {
+    if (!BMPSHOT.empty() && BMPSHOT[0] != nullptr) {
+        ol::Blenders::Set(1);
+        BMPSHOT[0]->BlitTransformed(x, y, 2 * maxSize, 2 * maxSize, 128, 128, 0,
+                                    ol::TintMode(color), glow - (age / life) / 2);
+        ol::Blenders::Set(0);
+    }
+
+    // A short icon list (missing image files) leaves the icon out rather than
+    // reading past the list.
+    const std::vector<ol::Bitmap*>& icons = Icons();
+    if (type < 0 || static_cast<size_t>(type) >= icons.size() || icons[type] == nullptr) return;
+    icons[type]->BlitTransformed(x, y, size, size, 32, 32, spin, opacity);
+}
+
+void CWeaponBonus::Explode(std::vector<ol::Vec2D>) {}
+const std::vector<ol::Bitmap*>& CWeaponBonus::Icons() const { return BMPWEAPON; }
+
+void CPowerup::Explode(std::vector<ol::Vec2D>) {}
+const std::vector<ol::Bitmap*>& CPowerup::Icons() const { return BMPPOWERUP; }
+
+void CBomb::Explode(std::vector<ol::Vec2D> targets) {
+    const ol::Rgba laserColor(255, 50, 0, 230);
+    for (const ol::Vec2D& p : targets) {
+        const float angle = atan2f(p.y - y, p.x - x) * 180.0 / kPi;
+        Shots.push_back(
+            new CLaser(0, x, y, 20.0f, angle, 0.8f, 50.0f, laserColor, 60.0f, 100.0f));
+    }
+}
+const std::vector<ol::Bitmap*>& CBomb::Icons() const { return BMPBOMB; }

@@ -1,0 +1,144 @@
+#include <allegro.h>
+
+#include <cstdlib>
+
+#include "effects/emitter.h"
+#include "enemies/enemy.h"
+#include "pickups/bonus.h"
+#include "player/player.h"
+#include "player/weapon.h"
+#include "shell/world.h"
+
+namespace {
+
+constexpr float kBonusLife = 10.0f;
+constexpr float kBonusOpacity = 0.8f;
+constexpr int kMaxBombTargets = 5;
+
+ol::Rgba WeaponBonusColor(int type) {
+    switch (type) {
+        case 0: return ol::Rgba(0.5, 0.5, 1.0, 0.8);
+        case 1: return ol::Rgba(0.5, 1.0, 1.0, 0.8);
+        case 4: return ol::Rgba(0.6, 0.2, 1.0, 0.8);
+        default: return ol::Rgba(1.0, 0.7, 0.0, 0.8);
+    }
+}
+
+// The weapon a weapon pick-up of this type gives, or null for an unknown type.
+CWeapon* MakeWeapon(int type) {
+    switch (type) {
+        case 0: return new CProtonGun(1.0f, 30.0f);
+        case 1: return new CStarGun(5.0f, 60.0f);
+        case 2: return new CLaserGun(0.5f, 50.0f);
+        case 3: return new CLaserShotGun(8.0f, 50.0f);
+        case 4: return new CParticleCannon(20.0f, 60.0f);
+        default: return nullptr;
+    }
+}
+
+CBonus* NewRandomBonus() {
+    const int kind = rand() % 3;
+    // Separate statements: the draws must come in this order.
+    const int x = rand() % static_cast<int>(1.5 * SCREEN_W - 200) + 100;
+    const int y = rand() % static_cast<int>(1.5 * SCREEN_H - 200) + 100;
+    switch (kind) {
+        case 0: {
+            const short type = rand() % 5;
+            return new CWeaponBonus(type, x, y, 64.0f, kBonusLife, kBonusOpacity,
+                                    WeaponBonusColor(type));
+        }
+        case 1:
+            return new CPowerup(0, x, y, 45.0f, kBonusLife, kBonusOpacity,
+                                ol::Rgba(0.5, 1.0, 0.5, 0.8));
+        default:
+            return new CBomb(0, x, y, 45.0f, kBonusLife, kBonusOpacity,
+                             ol::Rgba(1.0, 0.7, 0.0, 0.8));
+    }
+}
+
+bool InReach(const CPlayer& ship, const CBonus& bonus) {
+    const float dx = ship.x - bonus.x;
+    const float dy = ship.y - bonus.y;
+    const float r = bonus.maxSize / 2 + ship.radius;
+    return r * r >= dx * dx + dy * dy;
+}
+
+void CollectionBurst(const CBonus& bonus) {
+    CEmitter* burst = new CEmitter(PD_OUTWARD, bonus.x, bonus.y, 8.0f, 4, 1.0f, 0.0f, 360.0f, 50,
+                                   5.0f, bonus.color);
+    Emitters.push_back(burst);
+    burst->AddParticles(50);
+}
+
+}  // namespace
+
+void SpawnBonuses(float& timer) {
+    if (timer > 5.0) {
+        Bonus.push_back(NewRandomBonus());
+        timer = 0;
+    }
+    timer += 0.01 * Delta;
+}
+
+void ThinkBonuses() {
+    // By index with the size re-read: removal erases entries mid-walk. The entry
+    // that slides into a freed slot waits for the next frame.
+    for (size_t i = 0; i < Bonus.size(); ++i) {
+        CBonus* bonus = Bonus[i];
+        if (bonus == nullptr) continue;
+        bonus->Think();
+        if (bonus->age >= bonus->life) {
+            KillBonus(static_cast<int>(i));
+            continue;
+        }
+        if (P1 != nullptr && InReach(*P1, *bonus)) {
+            P1->PickupBonus(bonus);
+            CollectionBurst(*bonus);
+            KillBonus(static_cast<int>(i));
+        }
+    }
+}
+
+void CPlayer::PickupBonus(CBonus* bonus) {
+    if (bonus == nullptr) return;
+    if (dynamic_cast<CWeaponBonus*>(bonus) != nullptr) {
+        // Even the kind already carried is replaced, by a fresh, ready weapon.
+        CWeapon* fresh = MakeWeapon(bonus->type);
+        if (fresh == nullptr) return;
+        delete weapon;
+        weapon = fresh;
+    } else if (dynamic_cast<CPowerup*>(bonus) != nullptr) {
+        if (bonus->type != 0) return;
+        health += maxHealth / 10;
+        if (health > maxHealth) health = maxHealth;
+    } else if (dynamic_cast<CBomb*>(bonus) != nullptr) {
+        if (bonus->type != 0) return;
+        BombExplode(bonus);
+    }
+}
+
+void BombExplode(CBonus* bomb) {
+    if (bomb == nullptr) return;
+    std::vector<ol::Vec2D> targets;
+    for (size_t i = 0; i < Enemies.size() && static_cast<int>(targets.size()) < kMaxBombTargets;
+         ++i) {
+        const CEnemy* enemy = Enemies[i];
+        if (enemy == nullptr) continue;
+        const double dx = static_cast<double>(enemy->x) - bomb->x;
+        const double dy = static_cast<double>(enemy->y) - bomb->y;
+        const double r = enemy->radius + 400.0;
+        if (r * r >= dx * dx + dy * dy) targets.push_back(ol::Vec2D(enemy->x, enemy->y));
+    }
+    if (targets.empty()) return;
+    bomb->Explode(targets);
+    bomb->age = bomb->life;
+}
+
+void DrawBonus() {
+    for (size_t i = 0; i < Bonus.size(); ++i)
+        if (Bonus[i] != nullptr) Bonus[i]->Draw();
+}
+
+void KillBonus(int index) { RemoveAt(Bonus, index); }
+
+void KillBonuses() { RemoveAll(Bonus); }

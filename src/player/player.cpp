@@ -1,0 +1,160 @@
+#include "player/player.h"
+
+#include <allegro.h>
+
+#include <cmath>
+
+#include "effects/emitter.h"
+#include "player/weapon.h"
+#include "shell/world.h"
+#include "shots/shot.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+bool Held(int arrow, int letter) { return key[arrow] || key[letter]; }
+
+// Keeps a velocity component within -limit..limit.
+void CapSpeed(float& v, float limit) {
+    if (-limit > v)
+        v = -limit;
+    else if (v > limit)
+        v = limit;
+}
+
+// Scrolls one camera axis with the ship while it is in the outer third of the
+// screen on the side it is heading to.
+void Follow(float& cam, float pos, float v, int screenSize) {
+    const int third = screenSize / 3;
+    const float onScreen = pos - cam;
+    if ((onScreen < third && v < 0) || (onScreen > 2 * third && v > 0)) cam += v * Delta;
+}
+
+// Brakes one velocity component; one too small to brake stops dead so the ship
+// never drifts on a rounding residue.
+void Brake(float& v, float f) {
+    if (v <= -f)
+        v += f * Delta;
+    else if (v >= f)
+        v -= f * Delta;
+    else
+        v = 0;
+}
+
+}  // namespace
+
+CPlayer::CPlayer(float x, float y, float radius, float maxSpeed, float maxHealth, ol::Rgba color)
+    : x(x),
+      y(y),
+      vx(0),
+      vy(0),
+      radius(radius),
+      aimAngle(0),
+      glow(0.5f),
+      maxSpeed(maxSpeed),
+      health(maxHealth),
+      maxHealth(maxHealth),
+      glowDir(1),
+      color(color),
+      weapon(new CParticleCannon(20.0f, 60.0f)) {}
+
+CPlayer::~CPlayer() {
+    CEmitter* burst = new CEmitter(PD_OUTWARD, x, y, 16.0f, 4, 5.0f, 0.0f, 360.0f, 200, 60.0f,
+                                   color.WithAlpha(0.5f));
+    Emitters.push_back(burst);
+    burst->AddParticles(200);
+    delete weapon;
+    weapon = nullptr;
+}
+
+void CPlayer::Think() {
+    ThinkMove();
+    ThinkShoot();
+}
+
+void CPlayer::ThinkMove() {
+    // Aim: the result spans -270..90 degrees, which the weapons' truncation relies on.
+    const float sx = x - CamX;
+    const float sy = y - CamY;
+    aimAngle = atan2f(sx - mouse_x, sy - mouse_y) * (-180.0 / kPi) - 90.0;
+
+    // Thrust, withheld towards an edge the ship is already close to.
+    const float a = maxSpeed / 10 * Delta;
+    if (Held(KEY_LEFT, KEY_A) && x > radius + 5) vx -= a;
+    if (Held(KEY_RIGHT, KEY_D) && x < WorldW() - radius - 5) vx += a;
+    if (Held(KEY_UP, KEY_W) && y > radius + 5) vy -= a;
+    if (Held(KEY_DOWN, KEY_S) && y < WorldH() - radius - 5) vy += a;
+
+    CapSpeed(vx, maxSpeed);
+    CapSpeed(vy, maxSpeed);
+
+    x += vx * Delta;
+    y += vy * Delta;
+
+    Follow(CamX, x, vx, SCREEN_W);
+    Follow(CamY, y, vy, SCREEN_H);
+
+    const float f = maxSpeed / 25;
+    Brake(vx, f);
+    Brake(vy, f);
+}
+
+void CPlayer::ThinkShoot() {
+    if (weapon == nullptr) return;
+    weapon->Update(x, y, aimAngle);
+    weapon->Think();
+}
+
+void CPlayer::ThinkGetHit(int index) {
+    CShot* shot = EShots[index];
+    if (shot == nullptr) return;
+    const float dx = shot->x - x;
+    const float dy = shot->y - y;
+    if (radius * radius < dx * dx + dy * dy) return;
+
+    health -= shot->damage;
+    if (health < 0) health = 0;
+
+    const float hitAngle = atan2f(dy, dx) * 180.0 / kPi;
+    CEmitter* sparks =
+        new CEmitter(PD_OUTWARD, shot->x, shot->y, 8.0f, 2, 5.0f, hitAngle, 60.0f, 5, 10.0f, color);
+    Emitters.push_back(sparks);
+    sparks->AddParticles(5);
+
+    KillEShot(index);
+}
+
+void CPlayer::Draw() {
+    if (glow <= 0.5f)
+        glowDir = 1;
+    else if (glow >= 0.8f)
+        glowDir = -1;
+    glow += glowDir * 0.008 * Delta;
+
+    const float healthRadius = health / maxHealth * radius;
+
+    if (!BMPSHOT.empty() && BMPSHOT[0] != nullptr) {
+        ol::Blenders::Set(1);
+        BMPSHOT[0]->BlitTransformed(x, y, radius * 5, radius * 5, 128, 128, 0, ol::TintMode(color),
+                                    glow);
+        ol::Blenders::Set(0);
+    }
+
+    const float accuracy = ol::Settings::GetCircleAccuracy();
+    ol::Circle(ol::Vec2D(x, y), radius, 2.0f, accuracy).DrawOutline(color.WithAlpha(0.8f));
+    ol::Circle(ol::Vec2D(x, y), healthRadius, 2.0f, accuracy).Draw(color.WithAlpha(0.4f));
+}
+
+void ThinkPlayer() {
+    if (P1 == nullptr) return;
+    P1->Think();
+    if (P1->health <= 0) {
+        delete P1;
+        P1 = nullptr;
+    }
+}
+
+void DrawPlayer() {
+    if (P1 != nullptr) P1->Draw();
+}

@@ -1,0 +1,123 @@
+#include "player/weapon.h"
+
+#include <cstdlib>
+
+#include "shell/world.h"
+#include "shots/laser.h"
+#include "shots/proton.h"
+
+namespace {
+
+constexpr float kStartOpacity = 0.8f;
+
+const ol::Rgba& ProtonColor() {
+    static const ol::Rgba c(0.5, 0.5, 1.0, 0.8);
+    return c;
+}
+const ol::Rgba& StarColor() {
+    static const ol::Rgba c(0.5, 1.0, 1.0, 0.5);
+    return c;
+}
+const ol::Rgba& LaserColor() {
+    static const ol::Rgba c(255, 50, 0, 230);
+    return c;
+}
+const ol::Rgba& BeamColor() {
+    static const ol::Rgba c(100, 50, 255, 230);
+    return c;
+}
+
+}  // namespace
+
+CWeapon::CWeapon(float fireDelay, float shotLife, float spread)
+    : x(0), y(0), angle(0), shotLife(shotLife), fireDelay(fireDelay), cooldown(0), spread(spread) {}
+
+CWeapon::~CWeapon() = default;
+
+void CWeapon::Update(float x, float y, float angle) {
+    this->x = x;
+    this->y = y;
+    this->angle = angle;
+}
+
+float CWeapon::ShotAngle() const {
+    // Truncation towards zero: every projectile flies at a whole degree.
+    const int aim = static_cast<int>(angle);
+    if (spread > 0) {
+        const int s = static_cast<int>(spread);
+        return static_cast<float>(aim + rand() % static_cast<int>(2 * spread) - s);
+    }
+    return static_cast<float>(aim);
+}
+
+template <class Fire>
+void CWeapon::Trigger(Fire fire) {
+    if (cooldown <= 0 && LB_Down) {
+        fire();
+        cooldown = fireDelay;
+    }
+    // Runs down with the button up too, so a released gun is ready again.
+    cooldown -= 0.1 * Delta;
+}
+
+CProtonGun::CProtonGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 10.0f) {}
+
+void CProtonGun::ThinkShoot() {
+    Trigger([this] {
+        Shots.push_back(new CProton(0, x, y, 32.0f, ShotAngle(), kStartOpacity, 4.0f, ProtonColor(),
+                                    shotLife, 1.0f));
+    });
+}
+
+void CProtonGun::Think() { ThinkShoot(); }
+
+CStarGun::CStarGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 0.0f) {}
+
+void CStarGun::ThinkShoot() {
+    Trigger([this] {
+        Shots.push_back(new CStar(0, x, y, 80.0f, ShotAngle(), kStartOpacity, 2.0f, StarColor(),
+                                  shotLife, 1.0f));
+    });
+}
+
+void CStarGun::Think() { ThinkShoot(); }
+
+CLaserGun::CLaserGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 0.0f) {}
+
+void CLaserGun::ThinkShoot() {
+    Trigger([this] {
+        Shots.push_back(new CLaser(0, x, y, 5.0f, ShotAngle(), kStartOpacity, 20.0f, LaserColor(),
+                                   shotLife, 0.02f));
+    });
+}
+
+void CLaserGun::Think() { ThinkShoot(); }
+
+CLaserShotGun::CLaserShotGun(float fireDelay, float shotLife)
+    : CWeapon(fireDelay, shotLife, 10.0f) {}
+
+void CLaserShotGun::ThinkShoot() {
+    Trigger([this] {
+        for (int i = 0; i < 15; ++i) {
+            // The angle is drawn before the speed, laser by laser.
+            const float a = ShotAngle();
+            const float speed = (rand() % 100 - 50) * 0.2 + 20.0;
+            Shots.push_back(
+                new CLaser(0, x, y, 5.0f, a, kStartOpacity, speed, LaserColor(), shotLife, 0.02f));
+        }
+    });
+}
+
+void CLaserShotGun::Think() { ThinkShoot(); }
+
+CParticleCannon::CParticleCannon(float fireDelay, float shotLife)
+    : CWeapon(fireDelay, shotLife, 0.0f) {}
+
+void CParticleCannon::ThinkShoot() {
+    Trigger([this] {
+        Shots.push_back(new CParticleBeam(0, x, y, 5.0f, ShotAngle(), kStartOpacity, 20.0f,
+                                          BeamColor(), shotLife, 0.1f));
+    });
+}
+
+void CParticleCannon::Think() { ThinkShoot(); }

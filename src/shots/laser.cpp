@@ -1,0 +1,138 @@
+#include "shots/laser.h"
+
+#include <cstdlib>
+
+#include "effects/emitter.h"
+#include "shell/world.h"
+#include "shots/shotmath.h"
+
+using shotmath::CosDeg;
+using shotmath::DrawGlow;
+using shotmath::LightColor;
+using shotmath::SinDeg;
+
+namespace {
+
+// Lasers and beams fade faster than point shots.
+void AgeLineShot(CShot& shot) {
+    shot.age += 0.5 * Delta;
+    shot.opacity = 1 - shot.age / shot.life;
+}
+
+void AdvanceHead(CShot& shot) {
+    shot.headX += CosDeg(shot.angle) * shot.speed * Delta;
+    shot.headY += SinDeg(shot.angle) * shot.speed * Delta;
+}
+
+}  // namespace
+
+CLaser::CLaser(int generation, float x, float y, float size, float angle, float startOpacity,
+               float speed, ol::Rgba color, float life, float damage)
+    : CShot(generation, x, y, size, angle, startOpacity, speed, color, life, damage) {
+    // A laser's size only widens its stop reach, and lasers never get one.
+    this->size = 0;
+    headX = x;
+    headY = y;
+    stopped = false;
+}
+
+void CLaser::ThinkMove() {
+    if (stopped) return;
+    AdvanceHead(*this);
+}
+
+void CLaser::ThinkDie() { AgeLineShot(*this); }
+
+void CLaser::Think() {
+    ThinkMove();
+    ThinkDie();
+}
+
+void CLaser::Draw() {
+    const ol::Rgba light = LightColor(color);
+    const ol::Vec2D tail(x, y);
+    const ol::Vec2D head(headX, headY);
+    ol::Line(tail, head, 2.0f).Draw(color.WithAlpha(opacity));
+    ol::Line(tail, head, 0.5f).Draw(light.WithAlpha(opacity));
+    DrawGlow(x, y, 50, spin, color, opacity);
+    DrawGlow(x, y, 25, spin, light, opacity);
+    DrawGlow(headX, headY, 40, spin, color, opacity);
+    DrawGlow(headX, headY, 20, spin, light, opacity);
+}
+
+// Stops for good once the head is within half the enemy's radius; the damage
+// itself is dealt by the enemy's own test of the head.
+void CLaser::ThinkCollide(float enemyX, float enemyY, float enemyRadius) {
+    const double reach = enemyRadius / 2.0 + size;
+    const double dx = static_cast<double>(enemyX) - headX;
+    const double dy = static_cast<double>(enemyY) - headY;
+    if (reach * reach >= dx * dx + dy * dy) stopped = true;
+}
+
+CLaser::~CLaser() = default;
+
+CParticleBeam::CParticleBeam(int generation, float x, float y, float size, float angle,
+                             float startOpacity, float speed, ol::Rgba color, float life,
+                             float damage)
+    : CShot(generation, x, y, size, angle, startOpacity, speed, color, life, damage) {
+    headX = x;
+    headY = y;
+    stopped = false;
+    CreateBeam(50);
+}
+
+// The whole beam is laid down at once: 80 jittered steps from the firing
+// point, with a side spray at each of the first steps.
+void CParticleBeam::CreateBeam(int particleCap) {
+    Emitters.push_back(new CEmitter(PD_OUTWARD, x, y, 15.0f, 5, 0.1f, angle + 90, 60.0f,
+                                    particleCap, 20.0f, color));
+    CEmitter* sideA = Emitters.back();
+    Emitters.push_back(new CEmitter(PD_OUTWARD, x, y, 15.0f, 5, 0.1f, angle - 90, 60.0f,
+                                    particleCap, 20.0f, color));
+    CEmitter* sideB = Emitters.back();
+
+    for (int step = 0; step < 4000; step += 50) {
+        points.push_back(new ol::Vec2D(headX, headY));
+        const int j1 = rand() % 6 - 3;
+        const int j2 = rand() % 6 - 3;
+        const double dx = CosDeg(angle) + j1 * 0.1;
+        const double dy = SinDeg(angle) + j2 * 0.1;
+        headX += dx * 20 * Delta;
+        headY += dy * 20 * Delta;
+        sideA->x = sideB->x = headX;
+        sideA->y = sideB->y = headY;
+        sideA->AddParticles(1);
+        sideB->AddParticles(1);
+    }
+}
+
+// Kept for symmetry with the laser; a beam's Think never moves it.
+void CParticleBeam::ThinkMove() { AdvanceHead(*this); }
+
+void CParticleBeam::ThinkDie() { AgeLineShot(*this); }
+
+void CParticleBeam::Think() { ThinkDie(); }
+
+void CParticleBeam::Draw() {
+    const ol::Rgba light = LightColor(color);
+    const ol::Rgba outer = color.WithAlpha(opacity);
+    const ol::Rgba core = light.WithAlpha(opacity);
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+        if (points[k] == nullptr || points[k + 1] == nullptr) continue;
+        ol::Line(*points[k], *points[k + 1], size).Draw(outer);
+        ol::Line(*points[k], *points[k + 1], size / 5).Draw(core);
+    }
+    DrawGlow(x, y, 50, spin, color, opacity);
+    DrawGlow(x, y, 25, spin, light, opacity);
+}
+
+// A beam's hits are found by the shot pass from its segments.
+void CParticleBeam::ThinkCollide(float, float, float) {}
+
+CParticleBeam::~CParticleBeam() {
+    for (ol::Vec2D*& point : points) {
+        delete point;
+        point = nullptr;
+    }
+    points.clear();
+}

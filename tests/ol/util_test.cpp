@@ -1,0 +1,64 @@
+// Number formatting and where relative file names lead.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "ol/Util.h"
+
+namespace {
+
+TEST(ToString, WritesAsAStreamDoes) {
+    EXPECT_EQ(ol::ToString(0), "0");
+    EXPECT_EQ(ol::ToString(125L), "125");
+    EXPECT_EQ(ol::ToString(-7), "-7");
+    EXPECT_EQ(ol::ToString(0.0f), "0");
+    EXPECT_EQ(ol::ToString(125.0f), "125");
+    EXPECT_EQ(ol::ToString(2.5f), "2.5");
+    EXPECT_EQ(ol::ToString(0.1f), "0.1");
+    EXPECT_EQ(ol::ToString(3.14159265f), "3.14159");
+    EXPECT_EQ(ol::ToString(999999.0f), "999999");
+    EXPECT_EQ(ol::ToString(1234567.0f), "1.23457e+06");
+    EXPECT_EQ(ol::ToString(1000000.0f), "1e+06");
+    EXPECT_EQ(ol::ToString(0.0001f), "0.0001");
+    EXPECT_EQ(ol::ToString(0.00001f), "1e-05");
+}
+
+std::string ExeDirFromProc() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+}
+
+class CwdGuard {
+public:
+    CwdGuard() { saved = std::filesystem::current_path(); }
+    ~CwdGuard() { std::filesystem::current_path(saved); }
+
+private:
+    std::filesystem::path saved;
+};
+
+TEST(ResolvePath, RelativeNamesResolveAgainstTheExecutablesDirectory) {
+    CwdGuard guard;
+    const std::string dir = ExeDirFromProc();
+    EXPECT_EQ(ol::ExecutableDir(), dir);
+    std::filesystem::current_path("/");  // the working directory plays no part
+    EXPECT_EQ(ol::ResolvePath("data/cursor.png"), dir + "data/cursor.png");
+    EXPECT_EQ(ol::ResolvePath("sshot.png"), dir + "sshot.png");
+    EXPECT_EQ(ol::ResolvePath("./x/../y.png"), dir + "./x/../y.png");
+}
+
+TEST(ResolvePath, AbsoluteNamesAreKept) {
+    EXPECT_EQ(ol::ResolvePath("/usr/share/fonts/a.ttf"), "/usr/share/fonts/a.ttf");
+    EXPECT_EQ(ol::ResolvePath("/"), "/");
+}
+
+TEST(Log, OneLinePrefixedWithTheKitsName) {
+    testing::internal::CaptureStderr();
+    ol::Log("something failed");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ol: something failed\n");
+}
+
+}  // namespace

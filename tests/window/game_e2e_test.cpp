@@ -1,0 +1,210 @@
+// The real game binary, played through its window on the test's X display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ol/core/Png.h"
+#include "window/game_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvtest::GameProcess;
+
+const fs::path kGame = QV_GAME_BINARY;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The lines the game itself wrote to standard error.
+std::vector<std::string> GameLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("quorvane: ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X display (e.g. Xvfb)";
+        ASSERT_TRUE(fs::exists(kGame)) << kGame;
+    }
+
+    // Starts the game and waits for its window, with the pointer and keyboard on it.
+    void Launch(const std::vector<std::string>& args = {}) {
+        ASSERT_TRUE(game.Start(args));
+        ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+        const auto size = x.Size(game.window);
+        ASSERT_TRUE(game.Point(size.first / 2, size.second / 2));
+    }
+
+    void QuitWithEscape() {
+        ASSERT_TRUE(game.KeyDown("Escape"));
+        EXPECT_EQ(game.WaitExit(), 0) << "stderr:\n" << game.Stderr();
+        game.KeyUp("Escape");
+    }
+
+    GameProcess game;
+    qvtest::XConnection x;
+};
+
+struct ModeCase {
+    const char* name;
+    std::vector<std::string> args;
+    int width, height;
+    bool fellBack;  // asked for full screen, which Xvfb cannot give
+};
+
+class GameModes : public GameRun, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(GameModes, OpensTheTitledWindowAndQuitsOnEscape) {
+    const ModeCase& c = GetParam();
+    Launch(c.args);
+    EXPECT_EQ(x.Title(game.window), "Quorvane");
+    EXPECT_EQ(x.Size(game.window), std::make_pair(c.width, c.height));
+    QuitWithEscape();
+    const std::vector<std::string> lines = GameLines(game.Stderr());
+    if (c.fellBack) {
+        ASSERT_EQ(lines.size(), 1u) << game.Stderr();
+        EXPECT_TRUE(Contains(lines[0], "full screen")) << lines[0];
+        EXPECT_TRUE(Contains(lines[0], "window")) << lines[0];
+    } else {
+        EXPECT_TRUE(lines.empty()) << game.Stderr();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, GameModes,
+                         ::testing::Values(ModeCase{"Default", {}, 800, 600, false},
+                                           ModeCase{"Hi", {"-hi"}, 1024, 768, false},
+                                           ModeCase{"FullScreen", {"-f"}, 800, 600, true},
+                                           ModeCase{"Max", {"-max"}, 1024, 768, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameRun, CloseButtonEndsTheRunCleanly) {
+    Launch();
+    ASSERT_TRUE(x.SendClose(game.window));
+    EXPECT_EQ(game.WaitExit(), 0) << "stderr:\n" << game.Stderr();
+}
+
+// Fraction of pixels in a box whose three channels are all at least 200.
+double NearWhite(const ol::Image& image, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &image.rgba[(y * image.width + x) * 4];
+            count += p[0] >= 200 && p[1] >= 200 && p[2] >= 200;
+        }
+    return count;
+}
+
+double MeanBrightness(const ol::Image& image, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &image.rgba[(y * image.width + x) * 4];
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+TEST_F(GameRun, HoldingZSavesTheShownScreen) {
+    const fs::path shot = kGame.parent_path() / "sshot.png";
+    fs::remove(shot);
+    Launch();
+    ASSERT_TRUE(game.KeyDown("z"));
+    ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] { return fs::exists(shot); }))
+        << "no " << shot << "; stderr:\n" << game.Stderr();
+    // A few more frames, so the saved picture is a later one than the first.
+    qvtest::Sleep(1.0);
+    game.KeyUp("z");
+    QuitWithEscape();
+
+    ol::Image image;
+    ASSERT_TRUE(ol::ReadPng(shot.string(), image));
+    ASSERT_EQ(image.width, 800);
+    ASSERT_EQ(image.height, 600);
+
+    // The background fills the window: no region of it is left black.
+    for (int cy = 0; cy < 4; ++cy)
+        for (int cx = 0; cx < 4; ++cx)
+            EXPECT_GT(MeanBrightness(image, cx * 200, cy * 150, cx * 200 + 200, cy * 150 + 150), 3.0)
+                << "region " << cx << "," << cy;
+
+    // The white score lines in both top corners; the background alone has
+    // only the odd bright star there.
+    EXPECT_GE(NearWhite(image, 0, 0, 260, 60), 30) << "no HUD text top left";
+    EXPECT_GE(NearWhite(image, 560, 0, 800, 60), 30) << "no HUD text top right";
+}
+
+// Under the sanitizer build a leak makes the exit status non-zero.
+TEST_F(GameRun, PlayingAWhileThenQuittingIsClean) {
+    Launch();
+    ASSERT_TRUE(game.ButtonDown(1));
+    for (int i = 0; i < 6; ++i) {
+        game.Point(200 + 80 * i, 150 + 50 * i);
+        qvtest::Sleep(0.5);
+    }
+    game.ButtonUp(1);
+    ASSERT_TRUE(game.KeyDown("d"));
+    qvtest::Sleep(1.0);
+    game.KeyUp("d");
+    QuitWithEscape();
+    EXPECT_TRUE(GameLines(game.Stderr()).empty()) << game.Stderr();
+}
+
+TEST_F(GameRun, WithoutADisplayItSaysSoAndFails) {
+    ASSERT_TRUE(game.Start({}, kGame.string(), {"DISPLAY"}));
+    EXPECT_EQ(game.WaitExit(), 1);
+    const std::vector<std::string> lines = GameLines(game.Stderr());
+    ASSERT_EQ(lines.size(), 1u) << game.Stderr();
+    EXPECT_TRUE(Contains(lines[0], "DISPLAY")) << lines[0];
+}
+
+// A copy of the game with some of its data files taken away.
+class IncompleteCopy : public GameRun {
+protected:
+    void SetUp() override {
+        GameRun::SetUp();
+        char pattern[] = "/tmp/qv_gameXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::copy_file(kGame, dir / "quorvane");
+        fs::copy(kGame.parent_path() / "data", dir / "data", fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        game.Kill();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+TEST_F(IncompleteCopy, RefusesToStartNamingEveryMissingFile) {
+    const std::vector<std::string> removed = {"data/weapons/3.png", "data/cursor_a.png", "data/fonts/fps.ttf"};
+    for (const std::string& name : removed) ASSERT_TRUE(fs::remove(dir / name)) << name;
+    ASSERT_TRUE(game.Start({}, (dir / "quorvane").string()));
+    EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
+    const std::vector<std::string> lines = GameLines(game.Stderr());
+    ASSERT_EQ(lines.size(), 1u) << game.Stderr();
+    for (const std::string& name : removed) EXPECT_TRUE(Contains(lines[0], name)) << lines[0];
+    EXPECT_FALSE(Contains(lines[0], "data/weapons/4.png")) << "4 is there; only 3 is missing";
+}
+
+TEST_F(IncompleteCopy, UnreadableImageIsNamed) {
+    const fs::path bad = dir / "data/projectiles/2.png";
+    fs::resize_file(bad, 20);
+    ASSERT_TRUE(game.Start({}, (dir / "quorvane").string()));
+    EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
+    const std::vector<std::string> lines = GameLines(game.Stderr());
+    ASSERT_EQ(lines.size(), 1u) << game.Stderr();
+    EXPECT_TRUE(Contains(lines[0], "data/projectiles/2.png")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], "unreadable")) << lines[0];
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#pragma once
+// Runs the real game binary as a child process on the test's X display, finds
+// its window and drives it as a player would: input through xdotool (real
+// XTEST events), window facts and the close button through Xlib.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qvtest {
+
+// Slow builds (sanitizers, software GL) start in seconds, not milliseconds.
+constexpr double kStartSeconds = 90.0;
+constexpr double kExitSeconds = 60.0;
+
+inline std::string Shell(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int rc = pclose(pipe);
+    if (status != nullptr) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+inline bool Xdo(const std::string& args) {
+    int status = -1;
+    Shell("xdotool " + args + " 2>/dev/null", &status);
+    return status == 0;
+}
+
+inline void Sleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// Polls cond every 50 ms until it holds or the time is up.
+template <class Cond>
+bool WaitFor(double seconds, Cond cond) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        if (cond()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        Sleep(0.05);
+    }
+}
+
+// A connection to the test's display for looking at and talking to windows.
+class XConnection {
+public:
+    XConnection() : display(XOpenDisplay(nullptr)) {}
+    ~XConnection() {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    bool Ok() const { return display != nullptr; }
+
+    std::string Title(Window w) const {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(display, w, &name) && name != nullptr) title = name;
+        if (name != nullptr) XFree(name);
+        return title;
+    }
+
+    // Width and height of the window's drawable area; 0 x 0 if it is gone.
+    std::pair<int, int> Size(Window w) const {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display, w, &a)) return {0, 0};
+        return {a.width, a.height};
+    }
+
+    // What a window manager sends when the player clicks the close button.
+    bool SendClose(Window w) const {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(display, w, False, NoEventMask, &e) != 0;
+        XSync(display, False);
+        return sent;
+    }
+
+private:
+    Display* display;
+};
+
+// The game as a child process. The destructor kills a child that is still
+// running and releases any key or button left held, so a failing test never
+// leaves a game or a stuck key behind for the next one.
+class GameProcess {
+public:
+    GameProcess() {
+        char pattern[] = "/tmp/qv_stderrXXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd >= 0) close(fd);
+        stderrPath = pattern;
+    }
+    ~GameProcess() {
+        ReleaseInput();
+        Kill();
+        unlink(stderrPath.c_str());
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    // Starts binary with args; the names in unsetEnv are removed from the
+    // child's environment. Standard output is discarded, standard error kept.
+    bool Start(const std::vector<std::string>& args, const std::string& binary = QV_GAME_BINARY,
+               const std::vector<std::string>& unsetEnv = {}) {
+        pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            for (const std::string& name : unsetEnv) unsetenv(name.c_str());
+            const int err = open(stderrPath.c_str(), O_WRONLY | O_TRUNC);
+            const int null = open("/dev/null", O_WRONLY);
+            if (err >= 0) dup2(err, 2);
+            if (null >= 0) dup2(null, 1);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(binary.c_str()));
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+        return true;
+    }
+
+    bool Running() {
+        if (pid <= 0) return false;
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == 0) return true;
+        if (r == pid) Reap(status);
+        return false;
+    }
+
+    // The exit status (128 + signal for a killed child), or -1 while it still
+    // runs when the time is up.
+    int WaitExit(double seconds = kExitSeconds) {
+        WaitFor(seconds, [&] { return !Running(); });
+        return pid > 0 ? -1 : exitStatus;
+    }
+
+    // The game's top-level window titled "Quorvane", or 0 if the child died
+    // or none appeared in time.
+    Window FindWindow(double seconds = kStartSeconds) {
+        WaitFor(seconds, [&] {
+            if (!Running()) return true;
+            std::istringstream ids(Shell("xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null"));
+            unsigned long id;
+            while (ids >> id) window = id;
+            return window != 0;
+        });
+        return window;
+    }
+
+    // Puts the pointer on the window's point (x, y) and gives it the keyboard.
+    bool Point(int x, int y) {
+        const std::string w = std::to_string(window);
+        return Xdo("mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y)) &&
+               Xdo("windowfocus " + w);
+    }
+
+    bool KeyDown(const std::string& key) {
+        held.push_back(key);
+        return Xdo("keydown " + key);
+    }
+    bool KeyUp(const std::string& key) { return Xdo("keyup " + key); }
+    bool ButtonDown(int button) {
+        buttons.push_back(button);
+        return Xdo("mousedown " + std::to_string(button));
+    }
+    bool ButtonUp(int button) { return Xdo("mouseup " + std::to_string(button)); }
+
+    // Standard error so far.
+    std::string Stderr() const {
+        std::ifstream in(stderrPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void Kill() {
+        if (!Running()) return;
+        kill(pid, SIGKILL);
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid) Reap(status);
+    }
+
+    Window window = 0;
+
+private:
+    void Reap(int status) {
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid = 0;
+    }
+    void ReleaseInput() {
+        for (const std::string& key : held) KeyUp(key);
+        held.clear();
+        for (int button : buttons) ButtonUp(button);
+        buttons.clear();
+    }
+
+    pid_t pid = 0;
+    int exitStatus = -1;
+    std::string stderrPath;
+    std::vector<std::string> held;
+    std::vector<int> buttons;
+};
+
+}  // namespace qvtest
