@@ -84,6 +84,17 @@ struct Canvas {
                 p[3] = a + p[3] * (1.0f - a);
             }
     }
+
+    // Fades everything out between two radii about the centre: images that are
+    // drawn turned must leave their corners empty, or the square would show.
+    void ClipToCircle(float inner, float outer) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float r = std::hypot(x + 0.5f - w * 0.5f, y + 0.5f - h * 0.5f);
+                float keep = 1.0f - Smoothstep(inner, outer, r);
+                for (int k = 0; k < 4; ++k) px[(static_cast<size_t>(y) * w + x) * 4 + k] *= keep;
+            }
+    }
 };
 
 unsigned char ToByte(float v) { return static_cast<unsigned char>(std::lround(Clamp01(v) * 255.0f)); }
@@ -93,7 +104,8 @@ bool failed = false;
 // Writes name.png (colour, opaque) and name_a.png (alpha). Colours under
 // transparent pixels are spread out from the drawn ones, so texture filtering
 // at the edges mixes in the shape's own colour, never black.
-void SaveWithAlpha(const std::string& name, const Canvas& canvas) {
+void SaveWithAlpha(const std::string& name, Canvas canvas) {
+    canvas.ClipToCircle(canvas.w * 0.5f - 1.5f, canvas.w * 0.5f);
     const int w = canvas.w, h = canvas.h;
     const size_t n = static_cast<size_t>(w) * h;
     std::vector<float> rgb(n * 3, 0.0f);
@@ -350,14 +362,14 @@ void Cursor(const std::string& name) {
         float ticks = 1e9f;
         for (int i = 0; i < 4; ++i) {
             float a = i * kPi * 0.5f, dx = std::cos(a), dy = std::sin(a);
-            ticks = std::min(ticks, SegmentDistance(x, y, dx * 11.0f, dy * 11.0f, dx * 15.0f, dy * 15.0f) - 0.9f);
+            ticks = std::min(ticks, SegmentDistance(x, y, dx * 11.0f, dy * 11.0f, dx * 14.3f, dy * 14.3f) - 0.9f);
         }
         float dot = r - 1.3f;
         return std::min(ring, std::min(ticks, dot));
     };
     c.Layer(16, 16, [&](float x, float y, Rgb& col, float& a) {
         col = colour;
-        a = 0.3f * Glow(shape(x, y), 1.5f) * EdgeWindow(std::max(std::fabs(x), std::fabs(y)), 14.5f, 16.0f);
+        a = 0.3f * Glow(shape(x, y), 1.5f);
     });
     c.Layer(16, 16, [&](float x, float y, Rgb& col, float& a) {
         col = colour;

@@ -31,7 +31,7 @@ void CEnemyShooter::ThinkMove() {
     // Take the body back to its creation place (turning it by the last spin too),
     // step, then put it on the new centre with one more spin: the body keeps
     // up with the enemy and turns 2 * spin per moving frame.
-    placement->SetPosition(ol::Vec2D(-x, -y)); placement->SetRotation(0);
+    placement->SetPosition(ol::Vec2D(-x, -y));
     body->TransformBy(*placement);
     x += stepX;
     y += stepY;

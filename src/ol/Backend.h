@@ -54,6 +54,24 @@ void UpdateTexture(unsigned texture, int width, int height, const unsigned char*
 // context that is gone died with it.
 void DeleteTexture(unsigned texture, unsigned generation);
 
+// Reading back the last frame shown. The probe runs once a screen is open
+// (it shows two frames) and picks how this driver lets us read it; Refresh
+// calls BeforeSwap and AfterSwap around the buffer swap; each flush notes
+// that the back buffer has been drawn into.
+void ProbeFrameReading(int width, int height);
+// Where the shown frame is read from: the front buffer, a back buffer the
+// driver keeps through swaps, or a copy we take before each swap.
+enum class FrameSource { Front, KeptBack, Snapshot };
+FrameSource GetFrameSource();
+void SetFrameSource(FrameSource source);  // overrides the probe, for tests
+void BeforeSwap();
+void AfterSwap();
+void NoteDrawn();
+// Copies the screen rectangle (x, y from the bottom-left, as GL counts) of
+// the last frame shown into rgba, rows from the bottom. False without a
+// screen or a frame shown yet.
+bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba);
+
 // A scratch triangle buffer for the shapes, reused from call to call.
 std::vector<Vec2D>& Scratch();
 std::vector<Vec2D>& Scratch2();

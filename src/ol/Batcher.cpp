@@ -202,6 +202,7 @@ void Flush() {
     gl.VertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride, &v->r);
     gl.VertexAttribPointer(kAlpha, 1, GL_FLOAT, GL_FALSE, stride, &v->a);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
+    NoteDrawn();
     if (smooth) glEnable(GL_POLYGON_SMOOTH);
     b.vertices.clear();
 }

@@ -92,8 +92,8 @@ void Bitmap::FastBlit(float x, float y) const { Blit(x, y, fastOpacity); }
 
 void Bitmap::FinishFastBlitting() const { fastOpacity = 1.0f; }
 
-// Reads the front buffer, the last frame shown: the back buffer's content is
-// undefined after a swap on many drivers. Pixels outside the screen stay black.
+// Copies the last frame shown, never the one being drawn (see Screen.cpp for
+// how it is read on each kind of driver). Pixels outside the screen stay black.
 void Bitmap::CopyFromScreen(int x, int y) {
     if (!IsValid()) return;
     std::fill(pixels.begin(), pixels.end(), 0);
@@ -102,7 +102,6 @@ void Bitmap::CopyFromScreen(int x, int y) {
         Log("CopyFromScreen without an open screen");
         return;
     }
-    backend::Flush();
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int screenW = viewport[2], screenH = viewport[3];
@@ -111,12 +110,11 @@ void Bitmap::CopyFromScreen(int x, int y) {
     if (x0 >= x1 || y0 >= y1) return;
     const int cw = x1 - x0, ch = y1 - y0;
     std::vector<unsigned char> rows(static_cast<size_t>(cw) * ch * 4);
-    glFinish();
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // GL counts rows from the bottom.
-    glReadPixels(x0, screenH - y1, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    glReadBuffer(GL_BACK);
+    if (!backend::ReadShownFrame(x0, screenH - y1, cw, ch, rows.data())) {
+        Log("CopyFromScreen before any frame was shown");
+        return;
+    }
     for (int row = 0; row < ch; ++row) {
         const unsigned char* src = &rows[static_cast<size_t>(ch - 1 - row) * cw * 4];
         unsigned char* dst = &pixels[(static_cast<size_t>(y0 - y + row) * width + (x0 - x)) * 4];

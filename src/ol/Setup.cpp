@@ -122,13 +122,12 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     ApplyPixelWriteMode();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     backend::RequestSwapSync();
     if (!backend::StartBatcher(SCREEN_W, SCREEN_H)) {
         screenOpen = false;
         return false;
     }
+    backend::ProbeFrameReading(SCREEN_W, SCREEN_H);
     return true;
 }
 
@@ -148,7 +147,9 @@ void SetPixelWriteMode(int mode) {
 void Refresh() {
     backend::Flush();
     if (!backend::ContextLive()) return;
+    backend::BeforeSwap();
     allegro_gl_flip();
+    backend::AfterSwap();
 }
 
 }  // namespace Canvas

@@ -17,6 +17,18 @@ bool Drawable(const Rgba& c) { return backend::ContextLive() && c.a > 0.0f; }
 
 }  // namespace
 
+// The constructors live with the drawing so that the classes' vtables, emitted
+// here, always come along with them from the static library.
+Ellipse::Ellipse(Vec2D center, float xRadius, float yRadius, float lineWidth, float accuracy)
+    : Shape(lineWidth), center(center), xRadius(xRadius), yRadius(yRadius), accuracy(accuracy) {}
+
+Rect::Rect(float x, float y, float w, float h, float lineWidth, float roundness, float accuracy)
+    : Shape(lineWidth), x(x), y(y), w(w), h(h), roundness(roundness), accuracy(accuracy) {}
+
+Poly::Poly(const std::vector<Vec2D>& vertices, Vec2D pivot) : vertices(vertices) {
+    placement.SetRotationPivot(pivot);
+}
+
 void Line::Draw(const Rgba& color) const {
     if (!Drawable(color)) return;
     auto& tris = backend::Scratch();

@@ -93,8 +93,8 @@ TEST_F(GameRun, CloseButtonEndsTheRunCleanly) {
     EXPECT_EQ(game.WaitExit(), 0) << "stderr:\n" << game.Stderr();
 }
 
-// Fraction of pixels in a box whose three channels are all at least 200.
-double NearWhite(const ol::Image& image, int x0, int y0, int x1, int y1) {
+// Pixels in a box whose three channels are all at least 200.
+int NearWhite(const ol::Image& image, int x0, int y0, int x1, int y1) {
     int count = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
@@ -104,14 +104,15 @@ double NearWhite(const ol::Image& image, int x0, int y0, int x1, int y1) {
     return count;
 }
 
-double MeanBrightness(const ol::Image& image, int x0, int y0, int x1, int y1) {
-    double sum = 0;
+// Share of the pixels in a box that are not black.
+double NonBlack(const ol::Image& image, int x0, int y0, int x1, int y1) {
+    int count = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const unsigned char* p = &image.rgba[(y * image.width + x) * 4];
-            sum += (p[0] + p[1] + p[2]) / 3.0;
+            count += p[0] > 4 || p[1] > 4 || p[2] > 4;
         }
-    return sum / ((x1 - x0) * (y1 - y0));
+    return static_cast<double>(count) / ((x1 - x0) * (y1 - y0));
 }
 
 TEST_F(GameRun, HoldingZSavesTheShownScreen) {
@@ -131,10 +132,11 @@ TEST_F(GameRun, HoldingZSavesTheShownScreen) {
     ASSERT_EQ(image.width, 800);
     ASSERT_EQ(image.height, 600);
 
-    // The background fills the window: no region of it is left black.
+    // The background fills the window: the screen is never cleared, so a
+    // region it missed would be black.
     for (int cy = 0; cy < 4; ++cy)
         for (int cx = 0; cx < 4; ++cx)
-            EXPECT_GT(MeanBrightness(image, cx * 200, cy * 150, cx * 200 + 200, cy * 150 + 150), 3.0)
+            EXPECT_GT(NonBlack(image, cx * 200, cy * 150, cx * 200 + 200, cy * 150 + 150), 0.9)
                 << "region " << cx << "," << cy;
 
     // The white score lines in both top corners; the background alone has
@@ -143,18 +145,17 @@ TEST_F(GameRun, HoldingZSavesTheShownScreen) {
     EXPECT_GE(NearWhite(image, 560, 0, 800, 60), 30) << "no HUD text top right";
 }
 
-// Under the sanitizer build a leak makes the exit status non-zero.
+// Firing and flying fill every list; whether the ship is destroyed first (the
+// run then ends by itself) or Escape ends it, shutdown must be orderly. Under
+// the sanitizer build a leak makes the exit status non-zero.
 TEST_F(GameRun, PlayingAWhileThenQuittingIsClean) {
     Launch();
     ASSERT_TRUE(game.ButtonDown(1));
-    for (int i = 0; i < 6; ++i) {
-        game.Point(200 + 80 * i, 150 + 50 * i);
+    ASSERT_TRUE(game.KeyDown("d"));
+    for (int i = 0; i < 8 && game.Running(); ++i) {
+        game.Point(200 + 60 * i, 150 + 40 * i);
         qvtest::Sleep(0.5);
     }
-    game.ButtonUp(1);
-    ASSERT_TRUE(game.KeyDown("d"));
-    qvtest::Sleep(1.0);
-    game.KeyUp("d");
     QuitWithEscape();
     EXPECT_TRUE(GameLines(game.Stderr()).empty()) << game.Stderr();
 }

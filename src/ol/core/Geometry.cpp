@@ -57,16 +57,6 @@ bool Line::Collides(const Line& other) const {
     return false;
 }
 
-Ellipse::Ellipse(Vec2D center, float xRadius, float yRadius, float lineWidth, float accuracy)
-    : Shape(lineWidth), center(center), xRadius(xRadius), yRadius(yRadius), accuracy(accuracy) {}
-
-Rect::Rect(float x, float y, float w, float h, float lineWidth, float roundness, float accuracy)
-    : Shape(lineWidth), x(x), y(y), w(w), h(h), roundness(roundness), accuracy(accuracy) {}
-
-Poly::Poly(const std::vector<Vec2D>& vertices, Vec2D pivot) : vertices(vertices) {
-    placement.SetRotationPivot(pivot);
-}
-
 std::vector<Vec2D> Poly::GetTransformedVertices() const {
     std::vector<Vec2D> out;
     out.reserve(vertices.size());

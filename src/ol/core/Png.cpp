@@ -64,6 +64,10 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, P
 // Decodes to RGBA8 into out. Kept free of C++ locals with destructors, since
 // libpng leaves it by longjmp on any error.
 bool DecodeRgba(MemorySource& source, Image& out, PngError& error) {
+    if (source.size == 0) {
+        std::snprintf(error.message, sizeof error.message, "empty file");
+        return false;
+    }
     if (source.size < 8 || png_sig_cmp(source.data, 0, 8) != 0) {
         std::snprintf(error.message, sizeof error.message, "not a PNG file");
         return false;

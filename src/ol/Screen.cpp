@@ -1,0 +1,133 @@
+// Reading back the last frame shown. The back buffer's content after a swap is
+// undefined in general and some drivers (Mesa's software ones among them) give
+// no readable front buffer, so a probe at start-up finds out what this driver
+// does, and frames are kept in a texture of our own when nothing else works.
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ol/Backend.h"
+#include "ol/Util.h"
+
+namespace ol {
+namespace backend {
+
+namespace {
+
+using Source = FrameSource;
+
+struct ShownFrame {
+    Source source = Source::Snapshot;
+    bool drawnSinceSwap = false;
+    bool warned = false;
+    unsigned snapshot = 0, snapshotGeneration = 0;
+    int width = 0, height = 0;
+    std::vector<unsigned char> whole;
+};
+
+ShownFrame& S() {
+    static ShownFrame s;
+    return s;
+}
+
+bool CentreIs(GLenum buffer, const unsigned char rgb[3], int w, int h) {
+    unsigned char p[4] = {0, 0, 0, 0};
+    glFinish();
+    glReadBuffer(buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glReadBuffer(GL_BACK);
+    return glGetError() == GL_NO_ERROR && p[0] == rgb[0] && p[1] == rgb[1] && p[2] == rgb[2];
+}
+
+void ClearTo(const unsigned char rgb[3]) {
+    glClearColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
+// Two frames of different colours: the front buffer must hold the second;
+// a back buffer that keeps its content through a swap holds it too, whereas
+// one exchanged with the front holds the first.
+void ProbeFrameReading(int width, int height) {
+    ShownFrame& s = S();
+    s.width = width;
+    s.height = height;
+    s.drawnSinceSwap = false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const unsigned char first[3] = {40, 80, 120}, second[3] = {200, 160, 20}, black[3] = {0, 0, 0};
+    ClearTo(first);
+    allegro_gl_flip();
+    ClearTo(second);
+    allegro_gl_flip();
+    if (CentreIs(GL_FRONT, second, width, height)) {
+        s.source = Source::Front;
+    } else if (CentreIs(GL_BACK, second, width, height)) {
+        s.source = Source::KeptBack;
+    } else {
+        s.source = Source::Snapshot;
+    }
+    for (int i = 0; i < 2; ++i) {
+        ClearTo(black);
+        allegro_gl_flip();
+    }
+    ClearTo(black);
+    BeforeSwap();  // the black frame now shown, for a copy made before the first Refresh
+}
+
+FrameSource GetFrameSource() { return S().source; }
+void SetFrameSource(FrameSource source) { S().source = source; }
+
+void NoteDrawn() { S().drawnSinceSwap = true; }
+
+void BeforeSwap() {
+    ShownFrame& s = S();
+    if (s.source != Source::Snapshot || !ContextLive()) return;
+    if (s.snapshot == 0 || s.snapshotGeneration != Generation()) {
+        s.snapshot = CreateTexture(s.width, s.height, nullptr);
+        s.snapshotGeneration = Generation();
+    }
+    glBindTexture(GL_TEXTURE_2D, s.snapshot);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.width, s.height);
+}
+
+void AfterSwap() { S().drawnSinceSwap = false; }
+
+bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba) {
+    ShownFrame& s = S();
+    if (!ContextLive()) return false;
+    // No flush: vertices still waiting belong to the next frame, and in a
+    // kept back buffer they would cover the one shown.
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    switch (s.source) {
+        case Source::Front:
+        case Source::KeptBack:
+            if (s.source == Source::KeptBack && s.drawnSinceSwap && !s.warned) {
+                Log("screen copied after drawing began: it shows part of the next frame");
+                s.warned = true;
+            }
+            glReadBuffer(s.source == Source::Front ? GL_FRONT : GL_BACK);
+            glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            glReadBuffer(GL_BACK);
+            return true;
+        case Source::Snapshot:
+            if (s.snapshot == 0 || s.snapshotGeneration != Generation()) return false;
+            s.whole.resize(static_cast<size_t>(s.width) * s.height * 4);
+            glBindTexture(GL_TEXTURE_2D, s.snapshot);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, s.whole.data());
+            for (int row = 0; row < h; ++row) {
+                const unsigned char* src = &s.whole[(static_cast<size_t>(y + row) * s.width + x) * 4];
+                std::copy(src, src + static_cast<size_t>(w) * 4, rgba + static_cast<size_t>(row) * w * 4);
+            }
+            return true;
+    }
+    return false;
+}
+
+}  // namespace backend
+}  // namespace ol

@@ -1,0 +1,394 @@
+// The kit drawing into a real window, read back from the shown frame.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ol/Backend.h"
+#include "ol/ol.h"
+#include "ol/core/Png.h"
+#include "window/screen_once.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = 800, kH = 600;
+constexpr float kPi = 3.14159265358979f;
+
+struct Px {
+    int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& o, const Px& p) {
+    return o << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+fs::path TempDir() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("ol_window_" + std::to_string(getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// An opaque white w x h PNG, written once per size.
+std::string WhitePng(int w, int h) {
+    const std::string path = (TempDir() / ("white_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string();
+    if (!fs::exists(path)) {
+        ol::Image img;
+        img.width = w;
+        img.height = h;
+        img.rgba.assign(static_cast<size_t>(w) * h * 4, 255);
+        ol::WritePng(path, img);
+    }
+    return path;
+}
+
+std::string FontFile() {
+    const std::string built = std::string(QV_BUILD_DIR) + "/data/fonts/main.ttf";
+    return fs::exists(built) ? built : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+void ClearTo(const ol::Rgba& c) {
+    ol::Blenders::Set(0);
+    ol::Rect(0, 0, kW, kH).Draw(c);
+}
+
+// Shows the frame drawn so far and reads it back as the player saw it.
+struct Frame {
+    std::vector<unsigned char> px;
+    Px At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+        return {px[i], px[i + 1], px[i + 2]};
+    }
+    int Lum(int x, int y) const {
+        const Px p = At(x, y);
+        return (p.r + p.g + p.b) / 3;
+    }
+};
+
+Frame Show() {
+    ol::Canvas::Refresh();
+    ol::Bitmap shot(kW, kH);
+    shot.CopyFromScreen(0, 0);
+    return Frame{shot.Pixels()};
+}
+
+::testing::AssertionResult Near(const Px& got, const Px& want, int tolerance = 3) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << got << ", want " << want;
+}
+
+class KitWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { screenOpen = EnsureScreen(); }
+    void SetUp() override {
+        ASSERT_TRUE(screenOpen) << "needs DISPLAY (an Xvfb server)";
+        ASSERT_EQ(ol::Transforms::Depth(), 0);
+        ClearTo(ol::Rgba(0.0, 0.0, 0.0, 1.0));
+    }
+    void TearDown() override {
+        while (ol::Transforms::Depth() > 0) ol::Transforms::PopPlacement();
+        ol::Blenders::Set(0);
+    }
+    static bool screenOpen;
+};
+bool KitWindowTest::screenOpen = false;
+
+struct SpriteCase {
+    const char* what;
+    ol::Rgba background;
+    int blender;
+    ol::Rgba tint;
+    float opacity;
+    Px expected;
+};
+
+TEST_F(KitWindowTest, TintedSpriteLandsWhereAndInTheColourExpected) {
+    const ol::Bitmap white(WhitePng(16, 16), 0);
+    ASSERT_TRUE(white.IsValid());
+    const SpriteCase cases[] = {
+        {"red tint, additive", {0.0, 0.0, 0.0, 1.0}, 1, {1.0, 0.0, 0.0, 1.0}, 1.0f, {255, 0, 0}},
+        {"red tint, half opacity, additive", {0.0, 0.0, 0.0, 1.0}, 1, {1.0, 0.0, 0.0, 1.0}, 0.5f, {128, 0, 0}},
+        {"green tint adds to grey", {0.25, 0.25, 0.25, 1.0}, 1, {0.0, 1.0, 0.0, 1.0}, 1.0f, {64, 255, 64}},
+        {"half tint, alpha blend", {0.0, 0.0, 0.0, 1.0}, 0, {1.0, 0.0, 0.0, 0.5}, 1.0f, {255, 128, 128}},
+        {"no tint, half opacity", {0.0, 0.0, 0.0, 1.0}, 0, {0.0, 0.0, 0.0, 0.0}, 0.5f, {128, 128, 128}},
+        {"tint above 1 is clamped", {0.0, 0.0, 0.0, 1.0}, 1, {1.5, 0.5, -1.0, 1.0}, 1.0f, {255, 128, 0}},
+        {"opacity 0 draws nothing", {0.0, 0.0, 1.0, 1.0}, 1, {1.0, 0.0, 0.0, 1.0}, 0.0f, {0, 0, 255}},
+    };
+    for (const SpriteCase& c : cases) {
+        ClearTo(c.background);
+        ol::Blenders::Set(c.blender);
+        white.BlitTransformed(400, 300, 32, 32, 8, 8, 0.0f, ol::TintMode(c.tint), c.opacity);
+        ol::Blenders::Set(0);
+        const Frame f = Show();
+        const Px bg{static_cast<int>(c.background.r * 255 + 0.5f), static_cast<int>(c.background.g * 255 + 0.5f),
+                    static_cast<int>(c.background.b * 255 + 0.5f)};
+        // The pivot (8, 8) of 16 scaled to 32 is the sprite's centre.
+        EXPECT_TRUE(Near(f.At(400, 300), c.expected)) << c.what;
+        EXPECT_TRUE(Near(f.At(386, 286), c.expected)) << c.what;
+        EXPECT_TRUE(Near(f.At(413, 313), c.expected)) << c.what;
+        EXPECT_TRUE(Near(f.At(380, 300), bg)) << c.what;
+        EXPECT_TRUE(Near(f.At(420, 300), bg)) << c.what;
+        EXPECT_TRUE(Near(f.At(400, 320), bg)) << c.what;
+        EXPECT_TRUE(Near(f.At(10, 10), bg)) << c.what;
+    }
+}
+
+TEST_F(KitWindowTest, PushedOffsetMovesDrawingUntilPopped) {
+    const ol::Bitmap white(WhitePng(16, 16), 0);
+    ol::Transforms::PushPlacement();
+    ol::Transforms::SetPosition(100, 50);
+    white.Blit(200, 200);
+    ol::Line({200, 400}, {260, 400}, 3).Draw(ol::Rgba(1.0, 1.0, 1.0, 1.0));
+    ol::Transforms::PopPlacement();
+    white.Blit(500, 100);
+    const Frame f = Show();
+    EXPECT_TRUE(Near(f.At(308, 258), {255, 255, 255}));
+    EXPECT_TRUE(Near(f.At(300, 250), {255, 255, 255}));  // top-left pixel of the blit
+    EXPECT_TRUE(Near(f.At(208, 208), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(330, 450), {255, 255, 255}));  // the line moved too
+    EXPECT_TRUE(Near(f.At(230, 400), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(508, 108), {255, 255, 255}));  // after the pop: unshifted
+    EXPECT_TRUE(Near(f.At(608, 158), {0, 0, 0}));
+}
+
+TEST_F(KitWindowTest, ShapesLandWhereDrawn) {
+    ol::Line({100, 100}, {300, 100}, 3).Draw(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+    ol::Line({100, 150}, {300, 150}, 1).Draw(ol::Rgba(2.0, -1.0, 0.5, 1.0));  // clamped
+    ol::Circle({500, 300}, 20).Draw(ol::Rgba(1.0, 0.0, 0.0, 1.0));
+    ol::Circle({500, 300}, 40, 3).DrawOutline(ol::Rgba(0.0, 1.0, 0.0, 1.0));
+    ol::Rect(600, 500, 40, 3, 2).DrawOutline(ol::Rgba(1.0, 1.0, 0.0, 1.0));
+    ol::Rect(100, 500, 50, 20).Draw(ol::Rgba(1.0, 1.0, 1.0, 0.5));
+    ol::Rect(200, 500, 50, 20).Draw(ol::Rgba(1.0, 1.0, 1.0, 1.0).WithAlpha(-0.6f));  // draws nothing
+    ol::Poly body({{300, 300}, {340, 300}, {300, 340}}, ol::Vec2D(300, 300));
+    body.TransformBy(ol::Placement(ol::Vec2D(0, 200)));
+    body.Draw(ol::Rgba(0.0, 1.0, 1.0, 1.0));
+    const Frame f = Show();
+    EXPECT_TRUE(Near(f.At(200, 100), {0, 0, 255}));
+    EXPECT_TRUE(Near(f.At(200, 104), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(305, 100), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(200, 150), {255, 0, 128}, 40)) << "a 1-pixel line may straddle two rows";
+    EXPECT_TRUE(Near(f.At(500, 300), {255, 0, 0}));
+    EXPECT_TRUE(Near(f.At(500, 330), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(540, 300), {0, 255, 0}));
+    EXPECT_TRUE(Near(f.At(500, 260), {0, 255, 0}));
+    EXPECT_TRUE(Near(f.At(547, 300), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(620, 500), {255, 255, 0}));  // the bar frame's top edge
+    EXPECT_TRUE(Near(f.At(598, 501), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(120, 510), {128, 128, 128}));
+    EXPECT_TRUE(Near(f.At(220, 510), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(310, 510), {0, 255, 255}));  // the triangle, moved down 200
+    EXPECT_TRUE(Near(f.At(310, 310), {0, 0, 0}));
+}
+
+// A growing angle turns a bitmap clockwise on screen: a bar pointing right
+// points down after a quarter turn.
+TEST_F(KitWindowTest, BlitRotatedTurnsClockwiseAsTheAngleGrows) {
+    const ol::Bitmap bar(WhitePng(40, 4), 0);
+    bar.BlitRotated(400, 300, 0, 2, kPi / 2);
+    bar.BlitRotated(200, 300, 0, 2, 0.0f);
+    const Frame f = Show();
+    EXPECT_TRUE(Near(f.At(400, 330), {255, 255, 255}));
+    EXPECT_TRUE(Near(f.At(430, 300), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(400, 270), {0, 0, 0}));
+    EXPECT_TRUE(Near(f.At(230, 300), {255, 255, 255}));
+    EXPECT_TRUE(Near(f.At(200, 330), {0, 0, 0}));
+}
+
+TEST_F(KitWindowTest, FastBlitsTileAtTheirOpacity) {
+    const ol::Bitmap white(WhitePng(16, 16), 0);
+    white.StartFastBlitting(0.5f);
+    for (int y = 0; y < 64; y += 16)
+        for (int x = 0; x < 64; x += 16) white.FastBlit(100 + x, 100 + y);
+    white.FinishFastBlitting();
+    const Frame f = Show();
+    for (int y = 100; y < 164; y += 7)
+        for (int x = 100; x < 164; x += 7) ASSERT_TRUE(Near(f.At(x, y), {128, 128, 128})) << x << "," << y;
+    EXPECT_TRUE(Near(f.At(166, 120), {0, 0, 0}));
+}
+
+// The screenshot holds the last frame shown, not the one being drawn, by
+// each way of reading it this driver supports.
+class ScreenshotTest : public KitWindowTest,
+                       public ::testing::WithParamInterface<ol::backend::FrameSource> {
+protected:
+    void SetUp() override {
+        KitWindowTest::SetUp();
+        probed = ol::backend::GetFrameSource();
+        const auto wanted = GetParam();
+        if (wanted == ol::backend::FrameSource::Front && probed != wanted)
+            GTEST_SKIP() << "this driver gives no readable front buffer";
+        if (wanted == ol::backend::FrameSource::KeptBack && probed == ol::backend::FrameSource::Snapshot)
+            GTEST_SKIP() << "this driver does not keep the back buffer";
+        ol::backend::SetFrameSource(wanted);
+        ol::Canvas::Refresh();  // a frame shown with this source in use
+    }
+    void TearDown() override {
+        ol::backend::SetFrameSource(probed);
+        KitWindowTest::TearDown();
+    }
+    ol::backend::FrameSource probed{};
+};
+
+TEST_P(ScreenshotTest, SavesTheShownFrame) {
+    ol::Rect(0, 0, 400, 600).Draw(ol::Rgba(0.0, 1.0, 0.0, 1.0));
+    ol::Rect(700, 500, 20, 10).Draw(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+    ol::Canvas::Refresh();
+    ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));  // the next frame, not yet shown
+
+    const std::string file = (TempDir() / "sshot.png").string();
+    {
+        ol::Bitmap shot(kW, kH);
+        shot.CopyFromScreen(0, 0);
+        ASSERT_TRUE(shot.Save(file));
+        shot.Destroy(false);
+    }
+    ol::Image img;
+    ASSERT_TRUE(ol::ReadPng(file, img));
+    ASSERT_EQ(img.width, kW);
+    ASSERT_EQ(img.height, kH);
+    auto at = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+        return Px{img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]};
+    };
+    EXPECT_TRUE(Near(at(100, 300), {0, 255, 0}));
+    EXPECT_TRUE(Near(at(399, 0), {0, 255, 0}));
+    EXPECT_TRUE(Near(at(400, 599), {0, 0, 0}));
+    EXPECT_TRUE(Near(at(710, 505), {0, 0, 255}));  // rows top-down
+    EXPECT_TRUE(Near(at(710, 95), {0, 0, 0}));
+    for (size_t i = 3; i < img.rgba.size(); i += 4) ASSERT_EQ(img.rgba[i], 255) << "opaque";
+
+    // The frame drawn meanwhile shows next.
+    const Frame next = Show();
+    EXPECT_TRUE(Near(next.At(100, 300), {255, 0, 0}));
+
+    // A part of the screen from an offset, with what lies off screen black.
+    ClearTo(ol::Rgba(0.0, 0.0, 0.0, 1.0));
+    ol::Rect(400, 300, 1, 1).Draw(ol::Rgba(1.0, 1.0, 1.0, 1.0));
+    ol::Canvas::Refresh();
+    ol::Bitmap part(100, 100);
+    part.CopyFromScreen(350, 250);
+    const auto& p = part.Pixels();
+    EXPECT_EQ(p[(50 * 100 + 50) * 4], 255);
+    EXPECT_EQ(p[(50 * 100 + 49) * 4], 0);
+    ol::Bitmap corner(100, 100);
+    corner.CopyFromScreen(750, 550);
+    EXPECT_EQ(corner.Pixels()[(99 * 100 + 99) * 4 + 3], 255);
+    EXPECT_EQ(corner.Pixels()[(99 * 100 + 99) * 4], 0);
+}
+
+std::string SourceName(const ::testing::TestParamInfo<ol::backend::FrameSource>& info) {
+    switch (info.param) {
+        case ol::backend::FrameSource::Front: return "Front";
+        case ol::backend::FrameSource::KeptBack: return "KeptBack";
+        case ol::backend::FrameSource::Snapshot: return "Snapshot";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ScreenshotTest,
+                         ::testing::Values(ol::backend::FrameSource::Front, ol::backend::FrameSource::KeptBack,
+                                           ol::backend::FrameSource::Snapshot),
+                         SourceName);
+
+// Bounds of the lit pixels (luminance over a threshold) in a box.
+struct Ink {
+    int count = 0, minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1, partial = 0;
+};
+Ink InkIn(const Frame& f, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int l = f.Lum(x, y);
+            if (l > 30 && l < 225) ++ink.partial;
+            if (l <= 100) continue;
+            ++ink.count;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+        }
+    return ink;
+}
+
+TEST_F(KitWindowTest, TextSitsOnItsBaselineAndRightAlignsToTheSpanEnd) {
+    ol::TextRenderer font;
+    ASSERT_TRUE(font.Load(FontFile(), 20, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0), 0, true)) << FontFile();
+    const int ascender = font.Height("HHHH");
+    ASSERT_GT(ascender, 5);
+    font.Print("HHHH", 100, 200);
+    font.Print("HHHH", 0, 400, 500, 1);
+    font.Print("Experience: 1.23457e+06", 100, 300);
+    const Frame f = Show();
+
+    const Ink left = InkIn(f, 0, 150, kW, 250);
+    ASSERT_GT(left.count, 40);
+    EXPECT_GE(left.minX, 100);
+    EXPECT_LE(left.minX, 104);
+    EXPECT_LE(left.maxX, 100 + font.Width("HHHH"));
+    EXPECT_EQ(left.maxY, 199) << "capital letters end on the row above the baseline";
+    EXPECT_GE(left.minY, 200 - ascender - 1);
+    EXPECT_LE(left.minY, 200 - ascender / 2);
+
+    const Ink right = InkIn(f, 0, 350, kW, 450);
+    ASSERT_GT(right.count, 40);
+    EXPECT_LE(right.maxX, 500);
+    EXPECT_GE(right.maxX, 494);
+    EXPECT_EQ(right.maxY, 399);
+
+    const Ink line = InkIn(f, 0, 250, kW, 350);
+    EXPECT_GT(line.partial, 20) << "antialiased edges";
+    EXPECT_NEAR(line.maxX - line.minX, font.Width("Experience: 1.23457e+06"), 4);
+    EXPECT_GT(line.maxY, 300) << "the p descends below the baseline";
+}
+
+TEST_F(KitWindowTest, TextTakesTheFontsColourAndAlpha) {
+    ol::TextRenderer font;
+    ASSERT_TRUE(font.Load(FontFile(), 30, 30, ol::Rgba(1.0, 0.5, 0.0, 1.0)));
+    font.Print("IIII", 100, 200);
+    const Frame f = Show();
+    Px brightest{0, 0, 0};
+    for (int y = 160; y < 200; ++y)
+        for (int x = 100; x < 200; ++x)
+            if (f.At(x, y).r > brightest.r) brightest = f.At(x, y);
+    EXPECT_TRUE(Near(brightest, {255, 128, 0}, 4));
+}
+
+// Objects that outlive the screen, as the game's static font does: they are
+// made before the screen opens and destroyed after Allegro has shut down.
+std::unique_ptr<ol::Bitmap> gEarlyBitmap;
+ol::TextRenderer gLateFont;
+
+void EarlyAndLateObjects() {
+    gEarlyBitmap = std::make_unique<ol::Bitmap>(WhitePng(16, 16), 0);
+    if (!gEarlyBitmap->IsValid()) std::exit(3);
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, false, 32, 8, 0)) std::exit(4);
+    if (!gLateFont.Load(FontFile(), 15, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0))) std::exit(5);
+    for (int round = 0; round < 2; ++round) {
+        ClearTo(ol::Rgba(0.0, 0.0, 0.0, 1.0));
+        gEarlyBitmap->Blit(50, 50);
+        gLateFont.Print("Kills: 3", 5, 20);
+        if (Show().Lum(58, 58) != 255) std::exit(6 + round);
+        // A new context: textures are made again on the next draw.
+        if (round == 0 && !ol::Setup::SetupScreen(kW, kH, false, 32, 8, 0)) std::exit(8);
+    }
+    std::exit(0);
+}
+
+TEST(KitLifetimeDeathTest, ObjectsMadeBeforeTheScreenDrawAndDieAfterItSafely) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EarlyAndLateObjects(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
