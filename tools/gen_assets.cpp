@@ -164,7 +164,7 @@ void SaveSprite(const std::string& name, int size, const std::function<float(flo
 // Fades a sprite out before the edge of its square, whatever its shape.
 float EdgeWindow(float r, float inner, float outer) { return 1.0f - Smoothstep(inner, outer, r); }
 
-// ---- Projectiles (256 x 256, centred on (128, 128)) ----
+// Projectile sprites are 256 x 256 and drawn about their centre (128, 128).
 
 // The soft light blob: particles, halos and glows are all this sprite.
 float GlowAlpha(float x, float y) {
@@ -198,7 +198,7 @@ float StarAlpha(float x, float y) {
     return a * EdgeWindow(r, 112.0f, 127.0f);
 }
 
-// ---- Icons (64 x 64, centred on (32, 32), drawn in their own colours) ----
+// Pick-up icons are 64 x 64, turned about (32, 32) and drawn in their own colours.
 
 // The disc every pick-up icon sits on: a dark glass face with a neon rim.
 void Badge(Canvas& c, Rgb rim) {
@@ -265,7 +265,7 @@ float BeamDistance(float x, float y, float ax, float ay, float bx, float by, flo
 void IconLaserGun(const std::string& name) {
     Canvas c(64, 64);
     Badge(c, kLaserRed);
-    Neon(c, kLaserRed, 3.5f, 1.4f, [](float x, float y) { return BeamDistance(x, y, -18, 12, 18, -12, 2.4f); });
+    Neon(c, kLaserRed, 3.5f, 1.4f, [](float x, float y) { return BeamDistance(x, y, -18, 12, 18, -12, 3.0f); });
     Neon(c, kLaserRed, 3.0f, 2.0f, [](float x, float y) { return std::hypot(x + 18.0f, y - 12.0f) - 4.5f; });
     SaveWithAlpha(name, c);
 }
@@ -277,7 +277,7 @@ void IconLaserShotgun(const std::string& name) {
         float d = 1e9f;
         for (int i = -2; i <= 2; ++i) {
             float a = i * 0.33f;
-            d = std::min(d, BeamDistance(x, y, -18, 0, -18 + 36.0f * std::cos(a), 36.0f * std::sin(a), 1.5f));
+            d = std::min(d, BeamDistance(x, y, -18, 0, -18 + 36.0f * std::cos(a), 36.0f * std::sin(a), 1.8f));
         }
         return d;
     });
@@ -351,8 +351,8 @@ void IconBomb(const std::string& name) {
     SaveWithAlpha(name, c);
 }
 
-// ---- Cursor (32 x 32, centred on (16, 16), drawn additively) ----
-
+// 32 x 32, turned about (16, 16) and drawn additively: it can only brighten
+// what lies below, so it is all light and no dark outline.
 void Cursor(const std::string& name) {
     Canvas c(32, 32);
     const Rgb colour{0.75f, 1.0f, 0.9f};
@@ -377,8 +377,6 @@ void Cursor(const std::string& name) {
     });
     SaveWithAlpha(name, c);
 }
-
-// ---- Background ----
 
 // It exactly covers the larger world (1536 x 1152) and so is blitted once in
 // either screen mode; every element also wraps around its edges, so tiling it

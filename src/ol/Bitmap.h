@@ -47,10 +47,12 @@ public:
 
     // Natural size, top-left at (x, y).
     void Blit(float x, float y, float opacity = 1.0f) const;
-    // Bitmap pixel (px, py) on (x, y), turned about it by angle radians.
+    // Bitmap pixel (px, py) on (x, y), turned about it by angle radians; a
+    // growing angle turns the image clockwise on the y-down screen (the
+    // opposite sense to a Placement's rotation).
     void BlitRotated(float x, float y, float px, float py, float angle, float opacity = 1.0f) const;
     // Stretched to w x h; the pivot (px, py), in the bitmap's own pixels, is scaled
-    // with the stretch and placed on (x, y).
+    // with the stretch and placed on (x, y); angle as for BlitRotated.
     void BlitTransformed(float x, float y, float w, float h, float px, float py, float angle,
                          float opacity = 1.0f) const;
     void BlitTransformed(float x, float y, float w, float h, float px, float py, float angle,

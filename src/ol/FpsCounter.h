@@ -4,7 +4,10 @@
 namespace ol {
 
 // Measures the frame rate by counting started frames against a millisecond
-// clock over an adaptive window of 11 to 51 frames.
+// clock over an adaptive window of 11 to 51 frames. The first measurement
+// spans 51 frames; after each later one the window halves (rounding down, at
+// least 11) if the rate left 0.7x..1/0.7x of the previous measurement, and
+// doubles (at most 51) otherwise: 51 -> 25 -> 12 -> 11, 11 -> 22 -> 44 -> 51.
 namespace FpsCounter {
 // Resets the counter; defaultFps is the rate at which GetDeltaTime is 1.
 void Start(float defaultFps);

@@ -30,6 +30,13 @@ std::vector<std::string> GameLines(const std::string& text) {
     return lines;
 }
 
+// A sanitizer report also ends the process with status 1, which must not pass
+// for the game's own refusal to start.
+void ExpectNoSanitizerReport(const std::string& text) {
+    EXPECT_FALSE(Contains(text, "Sanitizer")) << text;
+    EXPECT_FALSE(Contains(text, "runtime error")) << text;
+}
+
 class GameRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,6 +170,7 @@ TEST_F(GameRun, PlayingAWhileThenQuittingIsClean) {
 TEST_F(GameRun, WithoutADisplayItSaysSoAndFails) {
     ASSERT_TRUE(game.Start({}, kGame.string(), {"DISPLAY"}));
     EXPECT_EQ(game.WaitExit(), 1);
+    ExpectNoSanitizerReport(game.Stderr());
     const std::vector<std::string> lines = GameLines(game.Stderr());
     ASSERT_EQ(lines.size(), 1u) << game.Stderr();
     EXPECT_TRUE(Contains(lines[0], "DISPLAY")) << lines[0];
@@ -191,6 +199,7 @@ TEST_F(IncompleteCopy, RefusesToStartNamingEveryMissingFile) {
     for (const std::string& name : removed) ASSERT_TRUE(fs::remove(dir / name)) << name;
     ASSERT_TRUE(game.Start({}, (dir / "quorvane").string()));
     EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
+    ExpectNoSanitizerReport(game.Stderr());
     const std::vector<std::string> lines = GameLines(game.Stderr());
     ASSERT_EQ(lines.size(), 1u) << game.Stderr();
     for (const std::string& name : removed) EXPECT_TRUE(Contains(lines[0], name)) << lines[0];
@@ -202,6 +211,7 @@ TEST_F(IncompleteCopy, UnreadableImageIsNamed) {
     fs::resize_file(bad, 20);
     ASSERT_TRUE(game.Start({}, (dir / "quorvane").string()));
     EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
+    ExpectNoSanitizerReport(game.Stderr());
     const std::vector<std::string> lines = GameLines(game.Stderr());
     ASSERT_EQ(lines.size(), 1u) << game.Stderr();
     EXPECT_TRUE(Contains(lines[0], "data/projectiles/2.png")) << lines[0];
