@@ -68,7 +68,8 @@ void CEmitter::AddParticles(int n) {
             const float radius = speed * 10 * life;
             px = x + std::sin(heading * kPi / 180.0) * radius;
             py = y + std::cos(heading * kPi / 180.0) * radius;
-            heading = static_cast<int>(std::atan2(static_cast<double>(py - y), static_cast<double>(px - x)) * 180.0 / kPi - 180.0);
+            const double outward = std::atan2(double{py - y}, double{px - x});
+            heading = static_cast<int>(outward * 180.0 / kPi - 180.0);
         }
         particles.push_back(new CParticle(px, py, static_cast<float>(particleSize), speed,
                                           static_cast<float>(heading), life, color));

@@ -31,7 +31,7 @@ void MeasureFrame() {
     FPS = std::round(ol::FpsCounter::GetFps());
 }
 
-void Spawn(LoopState& loop) {
+void RunSpawners(LoopState& loop) {
     SpawnEnemies(loop.spawnClock);
     SpawnBonuses(loop.bonusTimer);
 }
@@ -42,7 +42,7 @@ void ReadEscape() {
     if (key[KEY_ESC]) Game = false;
 }
 
-void Think() {
+void RunThinkPasses() {
     ThinkPlayer();
     ThinkEnemies();
     ThinkShots();
@@ -68,6 +68,9 @@ void DrawWorld() {
     DrawEmitters();
 }
 
+// From here on drawing is in screen pixels.
+void EndWorldDrawing() { ol::Transforms::PopPlacement(); }
+
 void ShowFrame() {
     ol::Canvas::Refresh();
     frameShown = true;
@@ -80,13 +83,13 @@ void RunFrame(LoopState& loop) {
     MeasureFrame();
     UpdateMouse();
     UpdateCam();
-    Spawn(loop);
+    RunSpawners(loop);
     ReadEscape();
-    Think();
+    RunThinkPasses();
     CheckRunOver();
     ScreenshotWhileZHeld();
     DrawWorld();
-    ol::Transforms::PopPlacement();
+    EndWorldDrawing();
     DrawMouse();
     DrawHUD();
     ShowFrame();

@@ -80,6 +80,31 @@ void NoteBitmap(std::vector<std::string>& missing, const ol::Bitmap* bitmap, con
     if (!alphaFile.empty() && !FileExists(alphaFile)) missing.push_back(alphaFile);
 }
 
+// Full screen falls back to a window of the same size (Xvfb, for one, has no
+// full-screen GL modes).
+bool OpenScreen(int width, int height, bool fullscreen, int rate) {
+    if (ol::Setup::SetupScreen(width, height, fullscreen, 32, 8, rate)) return true;
+    if (fullscreen) {
+        Fail("full screen is not available (" + ScreenProblem() + "); using " +
+             WindowName(width, height) + " instead");
+        // The title only reaches the window when it is set before the mode.
+        set_window_title("Quorvane");
+        if (ol::Setup::SetupScreen(width, height, false, 32, 8, rate)) return true;
+    }
+    Fail("cannot open the screen: " + WindowName(width, height) + " failed: " + ScreenProblem());
+    return false;
+}
+
+// One line naming every required file that did not load; false if there was any.
+bool ReportMissingAssets() {
+    const std::vector<std::string> missing = MissingAssets();
+    if (missing.empty()) return true;
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    Fail("cannot start: missing data files beside " + ol::ExecutableDir() + ": " + names);
+    return false;
+}
+
 void SpawnOpeningEnemy() {
     const float reach = P1->radius + 15.0f + 10.0f;
     int x, y;
@@ -114,24 +139,14 @@ bool Init(int width, int height, bool fullscreen) {
         return false;
     }
     set_window_title("Quorvane");
+    // Raised before the close button is wired, so that a close during start-up
+    // is not overwritten: the loop then never runs.
+    Game = true;
     set_close_button_callback(CloseButtonAction);
     request_refresh_rate(85);
-    const int rate = get_refresh_rate();
-    if (!ol::Setup::SetupScreen(width, height, fullscreen, 32, 8, rate)) {
-        if (!fullscreen) {
-            Fail("cannot open the screen: " + WindowName(width, height) + " failed: " +
-                 ScreenProblem());
-            return false;
-        }
-        Fail("full screen is not available (" + ScreenProblem() + "); using " +
-             WindowName(width, height) + " instead");
-        // The title only reaches the window when it is set before the mode.
-        set_window_title("Quorvane");
-        if (!ol::Setup::SetupScreen(width, height, false, 32, 8, rate)) {
-            Fail("cannot open the screen: " + WindowName(width, height) + " failed: " +
-                 ScreenProblem());
-            return false;
-        }
+    if (!OpenScreen(width, height, fullscreen, get_refresh_rate())) {
+        Game = false;
+        return false;
     }
     glEnable(GL_POLYGON_SMOOTH);
     ol::Canvas::SetPixelWriteMode(0);
@@ -141,17 +156,12 @@ bool Init(int width, int height, bool fullscreen) {
     BmpCursor = new ol::Bitmap(kCursorFile, kCursorAlphaFile, 0);
     BmpBG = new ol::Bitmap(kBackgroundFile, 0);
     LoadFonts();
-    const std::vector<std::string> missing = MissingAssets();
-    if (!missing.empty()) {
-        std::string names;
-        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-        Fail("cannot start: missing data files beside " + ol::ExecutableDir() + ": " + names);
+    if (!ReportMissingAssets()) {
         Exit();
         return false;
     }
     Kills = 0;
     Exp = 0.0f;
-    Game = true;
     return true;
 }
 

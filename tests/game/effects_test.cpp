@@ -12,8 +12,8 @@ const ol::Rgba kWhite(1.0, 1.0, 1.0, 1.0);
 class EmitterTest : public WorldTest {
 protected:
     // Makes an emitter the way every creator does: new, push, then fill.
-    CEmitter* Burst(EParticleDir dir, int n, float speed = 1.0f, float life = 5.0f,
-                    int cap = 2000, float angle = 0.0f, float spread = 360.0f, float size = 15.0f,
+    CEmitter* Burst(EParticleDir dir, int n, float speed = 1.0f, float life = 5.0f, int cap = 2000,
+                    float angle = 0.0f, float spread = 360.0f, float size = 15.0f,
                     int sizeSpread = 5, float x = 300.0f, float y = 200.0f) {
         Emitters.push_back(
             new CEmitter(dir, x, y, size, sizeSpread, speed, angle, spread, cap, life, kWhite));
@@ -94,8 +94,8 @@ TEST_F(EmitterTest, HeadingsAndSizesStayInTheirRanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         KillEmitters();
-        CEmitter* e =
-            Burst(PD_OUTWARD, 500, 1.0f, 5.0f, 500, c.angle, c.spread, c.size, c.sizeSpread, 50, 60);
+        CEmitter* e = Burst(PD_OUTWARD, 500, 1.0f, 5.0f, 500, c.angle, c.spread, c.size,
+                            c.sizeSpread, 50, 60);
         ASSERT_EQ(e->particles.size(), 500u);
         std::set<int> headings, sizes;
         for (CParticle* p : e->particles) {

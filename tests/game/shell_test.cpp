@@ -319,14 +319,15 @@ TEST_F(ShellTest, OpeningPopulationKeepsClearOfTheShip) {
             EXPECT_EQ(e->x, std::trunc(e->x));
             EXPECT_EQ(e->y, std::trunc(e->y));
             EXPECT_GT(std::hypot(e->x - 400.0f, e->y - 300.0f), 50.0f);
+            // Building the body adds one pixel to a three-cornered enemy's radius.
             if (dynamic_cast<const CEnemyChaser*>(e) != nullptr) {
-                EXPECT_FLOAT_EQ(e->radius, 7.5f);
+                EXPECT_FLOAT_EQ(e->radius, 8.5f);
                 EXPECT_FLOAT_EQ(e->baseColor.r, Colors[0].r);
                 EXPECT_FLOAT_EQ(e->baseColor.g, Colors[0].g);
                 EXPECT_FLOAT_EQ(e->baseColor.b, Colors[0].b);
             } else {
                 ASSERT_NE(dynamic_cast<const CEnemyShooter*>(e), nullptr);
-                EXPECT_FLOAT_EQ(e->radius, 15.0f);
+                EXPECT_FLOAT_EQ(e->radius, 16.0f);
                 bool inPalette = false;
                 for (const ol::Rgba& c : Colors)
                     inPalette |= c.r == e->baseColor.r && c.g == e->baseColor.g && c.b == e->baseColor.b;

@@ -79,8 +79,8 @@ protected:
 
     // Particles alive beyond what a test makes: fills the game up to `alive`.
     static void FillParticles(int alive) {
-        Emitters.push_back(
-            new CEmitter(PD_OUTWARD, 0, 0, 10, 2, 1, 0, 360, 5000, 5, ol::Rgba(1.0, 1.0, 1.0, 1.0)));
+        Emitters.push_back(new CEmitter(PD_OUTWARD, 0, 0, 10, 2, 1, 0, 360, 5000, 5,
+                                        ol::Rgba(1.0, 1.0, 1.0, 1.0)));
         Emitters.back()->AddParticles(alive - LiveParticleCount());
         ASSERT_EQ(LiveParticleCount(), alive);
     }
@@ -159,10 +159,10 @@ TEST_F(ShotsTest, PointShotsFlySpinAndFade) {
         KillShots();
         KillEmitters();
         Delta = c.delta;
-        CShot* shot = c.star ? static_cast<CShot*>(new CStar(1, 200, 200, 40, c.angle, 0.8f,
-                                                              c.speed, kStarColor, 60, 0.5f))
-                             : new CProton(0, 200, 200, 32, c.angle, 0.8f, c.speed, kStarColor,
-                                           60, 1.0f);
+        CShot* shot =
+            c.star ? static_cast<CShot*>(
+                         new CStar(1, 200, 200, 40, c.angle, 0.8f, c.speed, kStarColor, 60, 0.5f))
+                   : new CProton(0, 200, 200, 32, c.angle, 0.8f, c.speed, kStarColor, 60, 1.0f);
         Shots.push_back(shot);
         for (int frame = 0; frame < c.frames; ++frame) ThinkShots();
         ASSERT_EQ(Shots.size(), 1u);
@@ -180,7 +180,8 @@ TEST_F(ShotsTest, ALaserHeadRunsForwardFromAFixedTail) {
         float angle, speed, delta;
         int frames;
     };
-    const Case cases[] = {{0.0f, 20.0f, 1.0f, 10}, {-150.0f, 13.4f, 0.5f, 30}, {45.0f, 50.0f, 0.0f, 5}};
+    const Case cases[] = {
+        {0.0f, 20.0f, 1.0f, 10}, {-150.0f, 13.4f, 0.5f, 30}, {45.0f, 50.0f, 0.0f, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         KillShots();
@@ -206,8 +207,8 @@ TEST_F(ShotsTest, ALaserStopsWithinHalfAnEnemysRadius) {
         bool stops;
     };
     const Case cases[] = {
-        {20, 10, 0, true}, {20, 10.01f, 0, false}, {20, -6, 8, true},
-        {20, 6.01f, -8, false}, {16, 0, 8, true}, {16, 0, 0, true},
+        {20, 10, 0, true},      {20, 10.01f, 0, false}, {20, -6, 8, true},
+        {20, 6.01f, -8, false}, {16, 0, 8, true},       {16, 0, 0, true},
     };
     for (const Case& c : cases) {
         CLaser laser(0, 0, 0, 5, 0, 0.8f, 20, kLaserColor, 60, 0.02f);
@@ -276,8 +277,10 @@ TEST_F(ShotsTest, ABeamIsEightyJitteredStepsWithSideSprays) {
         const double step = 20 * c.delta;
         std::set<int> jitters;
         for (size_t k = 0; k + 1 < 80; ++k) {
-            const double jx = (beam->points[k + 1]->x - beam->points[k]->x) / step - CosDeg(c.angle);
-            const double jy = (beam->points[k + 1]->y - beam->points[k]->y) / step - SinDeg(c.angle);
+            const double jx =
+                (beam->points[k + 1]->x - beam->points[k]->x) / step - CosDeg(c.angle);
+            const double jy =
+                (beam->points[k + 1]->y - beam->points[k]->y) / step - SinDeg(c.angle);
             EXPECT_GE(jx, -0.3 - 1e-3);
             EXPECT_LE(jx, 0.2 + 1e-3);
             EXPECT_GE(jy, -0.3 - 1e-3);

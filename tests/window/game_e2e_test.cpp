@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,13 @@ namespace fs = std::filesystem;
 using qvtest::GameProcess;
 
 const fs::path kGame = QV_GAME_BINARY;
+const fs::path kShot = kGame.parent_path() / "sshot.png";
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// The lines the game itself wrote to standard error.
+// The lines the game itself wrote to standard error (the kit's start "ol: ").
 std::vector<std::string> GameLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -37,6 +39,43 @@ void ExpectNoSanitizerReport(const std::string& text) {
     EXPECT_FALSE(Contains(text, "runtime error")) << text;
 }
 
+const unsigned char* Pixel(const ol::Image& image, int x, int y) {
+    return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+}
+
+// Pixels in a box whose three channels are all at least 200.
+int NearWhite(const ol::Image& image, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = Pixel(image, x, y);
+            count += p[0] >= 200 && p[1] >= 200 && p[2] >= 200;
+        }
+    return count;
+}
+
+// Share of the pixels in a box that are not black.
+double NonBlack(const ol::Image& image, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = Pixel(image, x, y);
+            count += p[0] > 4 || p[1] > 4 || p[2] > 4;
+        }
+    return static_cast<double>(count) / ((x1 - x0) * (y1 - y0));
+}
+
+// Pixels of the ship's orange body in the 50x50 box about (cx, cy).
+int ShipPixels(const ol::Image& image, int cx, int cy) {
+    int count = 0;
+    for (int y = cy - 25; y < cy + 25; ++y)
+        for (int x = cx - 25; x < cx + 25; ++x) {
+            const unsigned char* p = Pixel(image, x, y);
+            count += p[0] > 120 && p[1] > 70 && p[1] < p[0] && p[2] < 60;
+        }
+    return count;
+}
+
 class GameRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,18 +83,40 @@ protected:
         ASSERT_TRUE(fs::exists(kGame)) << kGame;
     }
 
-    // Starts the game and waits for its window, with the pointer and keyboard on it.
+    // Starts the game and waits for its window; the pointer rests near the
+    // bottom-right corner, clear of the ship and the score lines, and the
+    // keyboard goes to the window.
     void Launch(const std::vector<std::string>& args = {}) {
         ASSERT_TRUE(game.Start(args));
         ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
         const auto size = x.Size(game.window);
-        ASSERT_TRUE(game.Point(size.first / 2, size.second / 2));
+        ASSERT_TRUE(game.Point(size.first - 100, size.second - 80));
     }
 
-    void QuitWithEscape() {
-        ASSERT_TRUE(game.KeyDown("Escape"));
+    // From now on every frame saves the frame shown before it.
+    void HoldScreenshotKey() {
+        fs::remove(kShot);
+        ASSERT_TRUE(game.KeyDown("z"));
+    }
+    bool WaitForFrames() {
+        return qvtest::WaitFor(qvtest::kStartSeconds, [] { return fs::exists(kShot); });
+    }
+
+    void ExpectCleanExit() {
         EXPECT_EQ(game.WaitExit(), 0) << "stderr:\n" << game.Stderr();
-        game.KeyUp("Escape");
+        EXPECT_TRUE(GameLines(game.Stderr()).empty()) << game.Stderr();
+    }
+
+    // Left alone, a run ends only once the ship has been gone for hundreds of
+    // frames, so a last saved frame that still shows the ship means the
+    // player's request ended it.
+    void ExpectEndedWhileTheShipLived(int width, int height) {
+        game.KeyUp("z");
+        ol::Image image;
+        ASSERT_TRUE(ol::ReadPng(kShot.string(), image));
+        ASSERT_EQ(image.width, width);
+        ASSERT_EQ(image.height, height);
+        EXPECT_GE(ShipPixels(image, width / 2, height / 2), 400);
     }
 
     GameProcess game;
@@ -69,6 +130,8 @@ struct ModeCase {
     bool fellBack;  // asked for full screen, which Xvfb cannot give
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 class GameModes : public GameRun, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(GameModes, OpensTheTitledWindowAndQuitsOnEscape) {
@@ -76,7 +139,11 @@ TEST_P(GameModes, OpensTheTitledWindowAndQuitsOnEscape) {
     Launch(c.args);
     EXPECT_EQ(x.Title(game.window), "Quorvane");
     EXPECT_EQ(x.Size(game.window), std::make_pair(c.width, c.height));
-    QuitWithEscape();
+    HoldScreenshotKey();
+    ASSERT_TRUE(WaitForFrames()) << game.Stderr();
+    ASSERT_TRUE(game.KeyDown("Escape"));
+    EXPECT_EQ(game.WaitExit(), 0) << "stderr:\n" << game.Stderr();
+    ExpectEndedWhileTheShipLived(c.width, c.height);
     const std::vector<std::string> lines = GameLines(game.Stderr());
     if (c.fellBack) {
         ASSERT_EQ(lines.size(), 1u) << game.Stderr();
@@ -94,48 +161,27 @@ INSTANTIATE_TEST_SUITE_P(Switches, GameModes,
                                            ModeCase{"Max", {"-max"}, 1024, 768, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameRun, CloseButtonEndsTheRunCleanly) {
+TEST_F(GameRun, CloseButtonEndsARunningGame) {
     Launch();
+    HoldScreenshotKey();
+    ASSERT_TRUE(WaitForFrames()) << game.Stderr();
     ASSERT_TRUE(x.SendClose(game.window));
-    EXPECT_EQ(game.WaitExit(), 0) << "stderr:\n" << game.Stderr();
-}
-
-// Pixels in a box whose three channels are all at least 200.
-int NearWhite(const ol::Image& image, int x0, int y0, int x1, int y1) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = &image.rgba[(y * image.width + x) * 4];
-            count += p[0] >= 200 && p[1] >= 200 && p[2] >= 200;
-        }
-    return count;
-}
-
-// Share of the pixels in a box that are not black.
-double NonBlack(const ol::Image& image, int x0, int y0, int x1, int y1) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = &image.rgba[(y * image.width + x) * 4];
-            count += p[0] > 4 || p[1] > 4 || p[2] > 4;
-        }
-    return static_cast<double>(count) / ((x1 - x0) * (y1 - y0));
+    ExpectCleanExit();
+    ExpectEndedWhileTheShipLived(800, 600);
 }
 
 TEST_F(GameRun, HoldingZSavesTheShownScreen) {
-    const fs::path shot = kGame.parent_path() / "sshot.png";
-    fs::remove(shot);
     Launch();
-    ASSERT_TRUE(game.KeyDown("z"));
-    ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] { return fs::exists(shot); }))
-        << "no " << shot << "; stderr:\n" << game.Stderr();
+    HoldScreenshotKey();
+    ASSERT_TRUE(WaitForFrames()) << "no " << kShot << "; stderr:\n" << game.Stderr();
     // A few more frames, so the saved picture is a later one than the first.
     qvtest::Sleep(1.0);
     game.KeyUp("z");
-    QuitWithEscape();
+    ASSERT_TRUE(game.KeyDown("Escape"));
+    ExpectCleanExit();
 
     ol::Image image;
-    ASSERT_TRUE(ol::ReadPng(shot.string(), image));
+    ASSERT_TRUE(ol::ReadPng(kShot.string(), image));
     ASSERT_EQ(image.width, 800);
     ASSERT_EQ(image.height, 600);
 
@@ -148,8 +194,8 @@ TEST_F(GameRun, HoldingZSavesTheShownScreen) {
 
     // The white score lines in both top corners; the background alone has
     // only the odd bright star there.
-    EXPECT_GE(NearWhite(image, 0, 0, 260, 60), 30) << "no HUD text top left";
-    EXPECT_GE(NearWhite(image, 560, 0, 800, 60), 30) << "no HUD text top right";
+    EXPECT_GE(NearWhite(image, 0, 0, 260, 60), 30) << "no score lines top left";
+    EXPECT_GE(NearWhite(image, 560, 0, 800, 60), 30) << "no score lines top right";
 }
 
 // Firing and flying fill every list; whether the ship is destroyed first (the
@@ -163,8 +209,8 @@ TEST_F(GameRun, PlayingAWhileThenQuittingIsClean) {
         game.Point(200 + 60 * i, 150 + 40 * i);
         qvtest::Sleep(0.5);
     }
-    QuitWithEscape();
-    EXPECT_TRUE(GameLines(game.Stderr()).empty()) << game.Stderr();
+    game.KeyDown("Escape");
+    ExpectCleanExit();
 }
 
 TEST_F(GameRun, WithoutADisplayItSaysSoAndFails) {
@@ -176,7 +222,7 @@ TEST_F(GameRun, WithoutADisplayItSaysSoAndFails) {
     EXPECT_TRUE(Contains(lines[0], "DISPLAY")) << lines[0];
 }
 
-// A copy of the game with some of its data files taken away.
+// A copy of the game with some of its data files taken away or spoilt.
 class IncompleteCopy : public GameRun {
 protected:
     void SetUp() override {
@@ -191,31 +237,34 @@ protected:
         game.Kill();
         fs::remove_all(dir);
     }
+
+    // Runs the copy and returns the one line the game wrote about it.
+    std::string RefusalLine() {
+        if (!game.Start({}, (dir / "quorvane").string())) return "";
+        EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
+        ExpectNoSanitizerReport(game.Stderr());
+        const std::vector<std::string> lines = GameLines(game.Stderr());
+        EXPECT_EQ(lines.size(), 1u) << game.Stderr();
+        return lines.empty() ? "" : lines[0];
+    }
+
     fs::path dir;
 };
 
 TEST_F(IncompleteCopy, RefusesToStartNamingEveryMissingFile) {
-    const std::vector<std::string> removed = {"data/weapons/3.png", "data/cursor_a.png", "data/fonts/fps.ttf"};
+    const std::vector<std::string> removed = {"data/weapons/3.png", "data/cursor_a.png",
+                                              "data/fonts/fps.ttf"};
     for (const std::string& name : removed) ASSERT_TRUE(fs::remove(dir / name)) << name;
-    ASSERT_TRUE(game.Start({}, (dir / "quorvane").string()));
-    EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
-    ExpectNoSanitizerReport(game.Stderr());
-    const std::vector<std::string> lines = GameLines(game.Stderr());
-    ASSERT_EQ(lines.size(), 1u) << game.Stderr();
-    for (const std::string& name : removed) EXPECT_TRUE(Contains(lines[0], name)) << lines[0];
-    EXPECT_FALSE(Contains(lines[0], "data/weapons/4.png")) << "4 is there; only 3 is missing";
+    const std::string line = RefusalLine();
+    for (const std::string& name : removed) EXPECT_TRUE(Contains(line, name)) << line;
+    EXPECT_FALSE(Contains(line, "data/weapons/4.png")) << "4 is there; only 3 is missing";
 }
 
 TEST_F(IncompleteCopy, UnreadableImageIsNamed) {
-    const fs::path bad = dir / "data/projectiles/2.png";
-    fs::resize_file(bad, 20);
-    ASSERT_TRUE(game.Start({}, (dir / "quorvane").string()));
-    EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
-    ExpectNoSanitizerReport(game.Stderr());
-    const std::vector<std::string> lines = GameLines(game.Stderr());
-    ASSERT_EQ(lines.size(), 1u) << game.Stderr();
-    EXPECT_TRUE(Contains(lines[0], "data/projectiles/2.png")) << lines[0];
-    EXPECT_TRUE(Contains(lines[0], "unreadable")) << lines[0];
+    fs::resize_file(dir / "data/projectiles/2.png", 20);
+    const std::string line = RefusalLine();
+    EXPECT_TRUE(Contains(line, "data/projectiles/2.png")) << line;
+    EXPECT_TRUE(Contains(line, "unreadable")) << line;
 }
 
 }  // namespace
