@@ -26,7 +26,7 @@ CEnemyChaser::CEnemyChaser(int sides, float x, float y, float radius, float alph
     Emitters.back()->AddParticles(25);
     CreateNGon();
     chaseRange = 300.0f;
-    normalSpeed = speed;  // as CreateNGon left it
+    normalSpeed = this->speed;  // as CreateNGon left it, not the argument
     placement = new ol::Placement(ol::Vec2D(x, y), heading, 1.0f, ol::Vec2D(0.0f, 0.0f));
 }
 

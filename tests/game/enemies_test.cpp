@@ -60,8 +60,6 @@ size_t ParticlesIn(const CEmitter* em) { return em->particles.size(); }
 
 using EnemyTest = WorldTest;
 
-// ---- the body -------------------------------------------------------------
-
 TEST_F(EnemyTest, ShooterBodyGrowsWithCorners) {
     struct Case {
         int sides;
@@ -117,6 +115,15 @@ TEST_F(EnemyTest, ChaserKeepsItsHealthAndGetsOnePixel) {
     EXPECT_NEAR(e->body->GetVertices().back().y, 120.0f, 1e-3);
 }
 
+TEST_F(EnemyTest, ChaserWithMoreCornersGetsTheirSpeedButKeepsItsHealth) {
+    CEnemyChaser* e = new CEnemyChaser(5, 100.0f, 120.0f, 7.5f, 1.0f, 1.0f, 2.0f, 0.5f, Colors[0]);
+    Enemies.push_back(e);
+    EXPECT_FLOAT_EQ(e->health, 0.5f);
+    EXPECT_FLOAT_EQ(e->maxHealth, 0.5f);
+    EXPECT_FLOAT_EQ(e->speed, 1.07f);
+    EXPECT_FLOAT_EQ(e->normalSpeed, 1.07f);  // the speed it chases from
+}
+
 TEST_F(EnemyTest, TooFewCornersBecomeThree) {
     for (int sides : {2, 1, 0, -4}) {
         SCOPED_TRACE(sides);
@@ -163,8 +170,6 @@ TEST_F(EnemyTest, DestructorFreesBodyAndPlacementOnly) {
     EXPECT_TRUE(Enemies.empty());
 }
 
-// ---- spawning in ----------------------------------------------------------
-
 TEST_F(EnemyTest, SpawnInTakes68FramesWhateverTheFrameRate) {
     for (float delta : {1.0f, 0.0f, 2.5f}) {
         SCOPED_TRACE(delta);
@@ -185,8 +190,6 @@ TEST_F(EnemyTest, SpawnInTakes68FramesWhateverTheFrameRate) {
         EXPECT_FLOAT_EQ(e->heading, 0.0f);
     }
 }
-
-// ---- wandering ------------------------------------------------------------
 
 TEST_F(EnemyTest, NearTargetDrawsANewOneAndStaysPut) {
     for (bool chaser : {false, true}) {
@@ -295,8 +298,6 @@ TEST_F(EnemyTest, ZeroDeltaFreezesMovementButNotTheSpin) {
     EXPECT_NEAR(e->body->GetPlacement().GetRotation(), 0.015 + 9 * 0.03, 1e-5);
 }
 
-// ---- the body follows -------------------------------------------------------
-
 TEST_F(EnemyTest, BodyStaysCentredOnTheEnemyWhileItFlies) {
     for (bool chaser : {false, true}) {
         SCOPED_TRACE(chaser);
@@ -351,8 +352,6 @@ TEST_F(EnemyTest, ShooterBodySpinsByFixedStepsWhateverItsHeading) {
         KillEnemies();
     }
 }
-
-// ---- shooting ---------------------------------------------------------------
 
 TEST_F(EnemyTest, ShooterFiresOnlyWithinRangeOfTheShip) {
     struct Case {
@@ -453,8 +452,6 @@ TEST_F(EnemyTest, NobodyShootsOrChasesWithoutAShip) {
     EXPECT_NE(c->x, 420.0f);
 }
 
-// ---- chasing ----------------------------------------------------------------
-
 TEST_F(EnemyTest, ChaserRamsTheShipAtDoubleSpeed) {
     P1 = NewShip(600.0f, 300.0f);
     CEnemyChaser* e = NewChaser(400.0f, 300.0f);
@@ -498,8 +495,6 @@ TEST_F(EnemyTest, ChaserChasesOnlyWithinRangePlusShipRadius) {
         P1 = nullptr;
     }
 }
-
-// ---- spawning ---------------------------------------------------------------
 
 TEST_F(EnemyTest, SpawnerAddsAnEnemyInFrame202AndThenEvery201) {
     P1 = NewShip(400.0f, 300.0f);
@@ -643,8 +638,6 @@ TEST_F(EnemyTest, SpawnerDrawsInItsOrderForBothKinds) {
     EXPECT_EQ(kindsSeen.size(), 2u);
 }
 
-// ---- the enemy pass ---------------------------------------------------------
-
 TEST_F(EnemyTest, DeadChaserGivesAKill125ExperienceAndABurst) {
     CEnemyChaser* e = NewChaser(300.0f, 200.0f);
     Enemies.push_back(e);
@@ -766,8 +759,6 @@ TEST_F(EnemyTest, ContactDrainFollowsTheFrameTime) {
     for (int frame = 0; frame < 10; ++frame) ThinkEnemies();
     EXPECT_NEAR(P1->health, 4.0f, 1e-4);
 }
-
-// ---- shots against enemies --------------------------------------------------
 
 TEST_F(EnemyTest, ProtonIsUsedUpWithASprayBackAlongItsPath) {
     CEnemyShooter* e = NewShooter(4, 400.0f, 300.0f, Colors[3]);

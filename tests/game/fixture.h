@@ -36,7 +36,7 @@ protected:
         LB_Down = false;
         Kills = 0;
         Exp = 0.0f;
-        for (auto& k : key) k = 0;
+        for (int k = 0; k < KEY_MAX; ++k) key[k] = 0;
         mouse_x = mouse_y = 0;
         mouse_b = 0;
         srand(12345);
