@@ -28,6 +28,7 @@ unsigned Generation();
 bool CheckDisplay();
 void RequestSwapSync();
 void* GlProc(const char* name);
+void KeepDriverLoaded();
 
 // Called once a new context exists: compiles the shader and makes the white
 // texture. False, with a log line, when the driver cannot run it.

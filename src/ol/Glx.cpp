@@ -2,6 +2,8 @@
 // Allegro's.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,21 @@ void RequestSwapSync() {
         }
     }
     Log("the driver offers no swap control; frames are not synchronised to the display");
+}
+
+// The GL driver is a plug-in that libGL unloads at exit, before leak checkers
+// run; their reports of its allocations then name no module and cannot be
+// told from ours. Keeping it mapped to the end costs nothing.
+void KeepDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && std::strstr(name, "_dri.so") != nullptr) {
+                if (void* h = dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
+            }
+            return 0;
+        },
+        nullptr);
 }
 
 }  // namespace backend

@@ -110,6 +110,7 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     }
     ++generation;
     screenOpen = true;
+    backend::KeepDriverLoaded();
 
     glViewport(0, 0, SCREEN_W, SCREEN_H);
     glMatrixMode(GL_PROJECTION);

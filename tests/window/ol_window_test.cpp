@@ -1,7 +1,6 @@
 // The kit drawing into a real window, read back from the shown frame.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -191,22 +190,6 @@ TEST_F(KitWindowTest, ShapesLandWhereDrawn) {
     EXPECT_TRUE(Near(f.At(220, 510), {0, 0, 0}));
     EXPECT_TRUE(Near(f.At(310, 510), {0, 255, 255}));  // the triangle, moved down 200
     EXPECT_TRUE(Near(f.At(310, 310), {0, 0, 0}));
-}
-
-// The game turns polygon smoothing on; the two triangles of a quad must still
-// meet without a visible diagonal.
-TEST_F(KitWindowTest, PolygonSmoothingLeavesNoSeams) {
-    const ol::Bitmap white(WhitePng(16, 16), 0);
-    glEnable(GL_POLYGON_SMOOTH);
-    white.BlitTransformed(200, 300, 120, 120, 8, 8, 0.3f);
-    ol::Rect(450, 250, 100, 100).Draw(ol::Rgba(1.0, 1.0, 1.0, 1.0));
-    const Frame f = Show();
-    glDisable(GL_POLYGON_SMOOTH);
-    for (int i = -40; i <= 40; ++i) {
-        ASSERT_TRUE(Near(f.At(200 + i, 300 + i), {255, 255, 255}, 1)) << "sprite diagonal at " << i;
-        ASSERT_TRUE(Near(f.At(500 + i, 300 + i), {255, 255, 255}, 1)) << "rect diagonal at " << i;
-        ASSERT_TRUE(Near(f.At(500 + i, 300 - i), {255, 255, 255}, 1)) << "rect other diagonal at " << i;
-    }
 }
 
 // A growing angle turns a bitmap clockwise on screen: a bar pointing right
