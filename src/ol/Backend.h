@@ -26,6 +26,10 @@ unsigned Generation();
 
 // X display checks and GLX extras, kept away from Allegro's headers.
 bool CheckDisplay();
+// Connections to a busy X server are retried this many times, pausing a
+// little longer before each retry.
+constexpr int kConnectAttempts = 10;
+void PauseBeforeRetry(int attempt);
 void RequestSwapSync();
 void* GlProc(const char* name);
 void KeepDriverLoaded();

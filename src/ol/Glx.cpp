@@ -5,6 +5,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,17 +18,26 @@
 namespace ol {
 namespace backend {
 
-// Allegro's X start-up crashes without a display, so look before it does.
+// Allegro's X start-up crashes without a display, so look before it does. A
+// busy server refuses connections for a moment (EAGAIN), so those are retried
+// for up to about a second; a missing or dead display fails at once.
 bool CheckDisplay() {
     const char* name = std::getenv("DISPLAY");
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) {
-        Log(std::string("cannot open X display '") + (name ? name : "") + "' (is DISPLAY set?)");
-        return false;
+    for (int attempt = 1;; ++attempt) {
+        errno = 0;
+        if (Display* dpy = XOpenDisplay(nullptr)) {
+            XCloseDisplay(dpy);
+            return true;
+        }
+        const bool busy = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (!busy || name == nullptr || attempt >= kConnectAttempts) break;
+        PauseBeforeRetry(attempt);
     }
-    XCloseDisplay(dpy);
-    return true;
+    Log(std::string("cannot open X display '") + (name ? name : "") + "' (is DISPLAY set?)");
+    return false;
 }
+
+void PauseBeforeRetry(int attempt) { usleep(20000u * static_cast<unsigned>(attempt)); }
 
 void* GlProc(const char* name) {
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));

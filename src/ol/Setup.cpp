@@ -52,9 +52,14 @@ namespace Setup {
 bool SetupProgram(int devices) {
     if (!backend::CheckDisplay()) return false;
     if (!allegroInstalled) {
-        if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
-            Log(std::string("cannot start Allegro: ") + allegro_error);
-            return false;
+        // Allegro opens its own connection, which a busy server may refuse too.
+        for (int attempt = 1; install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0; ++attempt) {
+            if (attempt >= backend::kConnectAttempts) {
+                Log(std::string("cannot start Allegro: ") +
+                    (allegro_error[0] ? allegro_error : "its X system did not start"));
+                return false;
+            }
+            backend::PauseBeforeRetry(attempt);
         }
         allegroInstalled = true;
         std::atexit(MarkContextGone);

@@ -198,6 +198,8 @@ void LoadImages() {
 void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list) {
     for (int n = 1;; ++n) {
         const std::string number = std::to_string(n);
+        // The first absent number is the normal end of the set, not a fault to log.
+        if (access(ol::ResolvePath(directory + number + ".png").c_str(), F_OK) != 0) return;
         auto* bitmap = new ol::Bitmap(directory + number + ".png", directory + number + "_a.png", 0);
         if (!bitmap->IsValid()) {
             delete bitmap;
