@@ -107,7 +107,8 @@ void BM_ParticleFrame(benchmark::State& state) {
         ol::Canvas::Refresh();
         glFinish();
     }
-    state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(ps.size()), benchmark::Counter::kIsRate);
+    state.counters["sprites/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * ps.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(500)->Arg(kParticles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

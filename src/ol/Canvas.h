@@ -17,7 +17,7 @@ bool IsScreenOpen();
 }  // namespace Setup
 
 namespace Canvas {
-// 0: colour and alpha are written.
+// 0: colour and alpha are written; any other mode writes colour only.
 void SetPixelWriteMode(int mode);
 // Draws what has been batched and shows the frame.
 void Refresh();

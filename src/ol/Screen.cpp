@@ -39,7 +39,8 @@ bool CentreIs(GLenum buffer, const unsigned char rgb[3], int w, int h) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     glReadBuffer(GL_BACK);
-    return glGetError() == GL_NO_ERROR && p[0] == rgb[0] && p[1] == rgb[1] && p[2] == rgb[2];
+    auto near = [](int a, int b) { return a - b <= 6 && b - a <= 6; };  // shallow visuals round
+    return glGetError() == GL_NO_ERROR && near(p[0], rgb[0]) && near(p[1], rgb[1]) && near(p[2], rgb[2]);
 }
 
 void ClearTo(const unsigned char rgb[3]) {
@@ -59,7 +60,8 @@ void ProbeFrameReading(int width, int height) {
     s.drawnSinceSwap = false;
     while (glGetError() != GL_NO_ERROR) {
     }
-    const unsigned char first[3] = {40, 80, 120}, second[3] = {200, 160, 20}, black[3] = {0, 0, 0};
+    // Nearly black, so the player hardly sees the two frames.
+    const unsigned char first[3] = {16, 0, 32}, second[3] = {32, 16, 0}, black[3] = {0, 0, 0};
     ClearTo(first);
     allegro_gl_flip();
     ClearTo(second);

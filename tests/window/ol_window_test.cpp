@@ -145,6 +145,22 @@ TEST_F(KitWindowTest, TintedSpriteLandsWhereAndInTheColourExpected) {
     }
 }
 
+// The alpha file's grey is the image's alpha, and it multiplies the opacity.
+TEST_F(KitWindowTest, ImageAlphaFromTheGreyFileScalesTheSprite) {
+    const std::string alpha = (TempDir() / "half_a.png").string();
+    ASSERT_TRUE(ol::WritePngGrey(alpha, 16, 16, std::vector<unsigned char>(256, 128)));
+    const ol::Bitmap half(WhitePng(16, 16), alpha, 0);
+    ASSERT_TRUE(half.IsValid());
+    ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+    half.Blit(100, 100);  // alpha blending: half white over blue
+    ol::Blenders::Set(1);
+    half.BlitTransformed(300, 100, 16, 16, 0, 0, 0.0f, ol::TintMode(ol::Rgba(1.0, 0.0, 0.0, 1.0)), 0.5f);
+    ol::Blenders::Set(0);
+    const Frame f = Show();
+    EXPECT_TRUE(Near(f.At(108, 108), {128, 128, 255}));
+    EXPECT_TRUE(Near(f.At(308, 108), {64, 0, 255}));  // a quarter of red added to the blue
+}
+
 TEST_F(KitWindowTest, PushedOffsetMovesDrawingUntilPopped) {
     const ol::Bitmap white(WhitePng(16, 16), 0);
     ol::Transforms::PushPlacement();
