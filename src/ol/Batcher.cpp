@@ -102,16 +102,24 @@ Batch& B() {
     return b;
 }
 
+// Checks a shader's or program's status; on failure the driver's own log
+// goes to ours, as it alone says what went wrong.
+bool Succeeded(PFNGLGETSHADERIVPROC getStatus, PFNGLGETSHADERINFOLOGPROC getLog, GLuint object,
+               GLenum status, const char* failure) {
+    GLint ok = 0;
+    getStatus(object, status, &ok);
+    if (ok) return true;
+    char log[1024] = {};
+    getLog(object, sizeof log - 1, nullptr, log);
+    Log(std::string(failure) + log);
+    return false;
+}
+
 unsigned Compile(Gl2& gl, GLenum kind, const char* source) {
     const GLuint s = gl.CreateShader(kind);
     gl.ShaderSource(s, 1, &source, nullptr);
     gl.CompileShader(s);
-    GLint ok = 0;
-    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl.GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        Log(std::string("shader does not compile: ") + log);
+    if (!Succeeded(gl.GetShaderiv, gl.GetShaderInfoLog, s, GL_COMPILE_STATUS, "shader does not compile: ")) {
         gl.DeleteShader(s);
         return 0;
     }
@@ -157,14 +165,8 @@ bool StartBatcher(int screenWidth, int screenHeight) {
     gl.LinkProgram(p);
     gl.DeleteShader(vs);
     gl.DeleteShader(fs);
-    GLint ok = 0;
-    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl.GetProgramInfoLog(p, sizeof log - 1, nullptr, log);
-        Log(std::string("shader does not link: ") + log);
+    if (!Succeeded(gl.GetProgramiv, gl.GetProgramInfoLog, p, GL_LINK_STATUS, "shader does not link: "))
         return false;
-    }
     b.program = p;
     gl.UseProgram(p);
     gl.Uniform1i(gl.GetUniformLocation(p, "uTexture"), 0);

@@ -15,6 +15,45 @@ float AccuracyOf(float accuracy) { return accuracy < 0.0f ? Settings::GetCircleA
 // Shapes build their triangles only when they can be drawn.
 bool Drawable(const Rgba& c) { return backend::ContextLive() && c.a > 0.0f; }
 
+// The shared lists shapes build in, emptied: outline points and triangles.
+std::vector<Vec2D>& NewPoints() {
+    auto& pts = backend::Scratch2();
+    pts.clear();
+    return pts;
+}
+
+std::vector<Vec2D>& NewTriangles() {
+    auto& tris = backend::Scratch();
+    tris.clear();
+    return tris;
+}
+
+// A closed outline drawn filled, or as a ring of the given width.
+void DrawFilled(const std::vector<Vec2D>& pts, const Rgba& color) {
+    auto& tris = NewTriangles();
+    AppendFan(pts.data(), static_cast<int>(pts.size()), tris);
+    backend::AddTriangles(tris, color);
+}
+
+void DrawRing(const std::vector<Vec2D>& pts, float width, const Rgba& color) {
+    auto& tris = NewTriangles();
+    AppendRing(pts.data(), static_cast<int>(pts.size()), width, tris);
+    backend::AddTriangles(tris, color);
+}
+
+const std::vector<Vec2D>& OutlineOf(const Ellipse& e) {
+    auto& pts = NewPoints();
+    const float radius = std::max(std::fabs(e.xRadius), std::fabs(e.yRadius));
+    EllipsePoints(e.center, e.xRadius, e.yRadius, CircleSegments(radius, AccuracyOf(e.accuracy)), pts);
+    return pts;
+}
+
+const std::vector<Vec2D>& RoundedOutlineOf(const Rect& r) {
+    auto& pts = NewPoints();
+    RoundedRectPoints(r.x, r.y, r.w, r.h, r.roundness, AccuracyOf(r.accuracy), pts);
+    return pts;
+}
+
 }  // namespace
 
 // The constructors live with the drawing so that the classes' vtables, emitted
@@ -31,86 +70,53 @@ Poly::Poly(const std::vector<Vec2D>& vertices, Vec2D pivot) : vertices(vertices)
 
 void Line::Draw(const Rgba& color) const {
     if (!Drawable(color)) return;
-    auto& tris = backend::Scratch();
-    tris.clear();
+    auto& tris = NewTriangles();
     AppendLine(start, end, lineWidth, tris);
     backend::AddTriangles(tris, color);
 }
 
 void Ellipse::Draw(const Rgba& color) const {
-    if (!Drawable(color)) return;
-    auto& pts = backend::Scratch2();
-    auto& tris = backend::Scratch();
-    pts.clear();
-    tris.clear();
-    EllipsePoints(center, xRadius, yRadius,
-                  CircleSegments(std::max(std::fabs(xRadius), std::fabs(yRadius)), AccuracyOf(accuracy)), pts);
-    AppendFan(pts.data(), static_cast<int>(pts.size()), tris);
-    backend::AddTriangles(tris, color);
+    if (Drawable(color)) DrawFilled(OutlineOf(*this), color);
 }
 
 void Ellipse::DrawOutline(const Rgba& color) const {
-    if (!Drawable(color)) return;
-    auto& pts = backend::Scratch2();
-    auto& tris = backend::Scratch();
-    pts.clear();
-    tris.clear();
-    EllipsePoints(center, xRadius, yRadius,
-                  CircleSegments(std::max(std::fabs(xRadius), std::fabs(yRadius)), AccuracyOf(accuracy)), pts);
-    AppendRing(pts.data(), static_cast<int>(pts.size()), lineWidth, tris);
-    backend::AddTriangles(tris, color);
+    if (Drawable(color)) DrawRing(OutlineOf(*this), lineWidth, color);
 }
 
 void Rect::Draw(const Rgba& color) const {
     if (!Drawable(color)) return;
-    auto& tris = backend::Scratch();
-    tris.clear();
     if (roundness > 0.0f) {
-        auto& pts = backend::Scratch2();
-        pts.clear();
-        RoundedRectPoints(x, y, w, h, roundness, AccuracyOf(accuracy), pts);
-        AppendFan(pts.data(), static_cast<int>(pts.size()), tris);
-    } else {
-        AppendRect(x, y, w, h, tris);
+        DrawFilled(RoundedOutlineOf(*this), color);
+        return;
     }
+    auto& tris = NewTriangles();
+    AppendRect(x, y, w, h, tris);
     backend::AddTriangles(tris, color);
 }
 
 void Rect::DrawOutline(const Rgba& color) const {
     if (!Drawable(color)) return;
-    auto& tris = backend::Scratch();
-    tris.clear();
     if (roundness > 0.0f) {
-        auto& pts = backend::Scratch2();
-        pts.clear();
-        RoundedRectPoints(x, y, w, h, roundness, AccuracyOf(accuracy), pts);
-        AppendRing(pts.data(), static_cast<int>(pts.size()), lineWidth, tris);
-    } else {
-        AppendRectBars(x, y, w, h, lineWidth, tris);
+        DrawRing(RoundedOutlineOf(*this), lineWidth, color);
+        return;
     }
+    auto& tris = NewTriangles();
+    AppendRectBars(x, y, w, h, lineWidth, tris);
     backend::AddTriangles(tris, color);
 }
 
 void Poly::Draw(const Rgba& color) const {
     if (!Drawable(color) || vertices.size() < 3) return;
-    auto& pts = backend::Scratch2();
-    auto& tris = backend::Scratch();
-    pts.clear();
-    tris.clear();
+    auto& pts = NewPoints();
     for (const Vec2D& v : vertices) pts.push_back(placement.Apply(v));
-    AppendFan(pts.data(), static_cast<int>(pts.size()), tris);
-    backend::AddTriangles(tris, color);
+    DrawFilled(pts, color);
 }
 
 void Poly::DrawOutline(const Rgba& color) const {
     if (!Drawable(color) || vertices.size() < 2) return;
-    auto& pts = backend::Scratch2();
-    auto& tris = backend::Scratch();
-    pts.clear();
-    tris.clear();
+    auto& pts = NewPoints();
     for (const Vec2D& v : vertices) pts.push_back(placement.Apply(v));
-    AppendRing(pts.data(), static_cast<int>(pts.size()), lineWidth, tris);
-    backend::AddTriangles(tris, color);
+    DrawRing(pts, lineWidth, color);
 }
 
 }  // namespace ol

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "effects/emitter.h"
@@ -13,23 +12,17 @@
 #include "shell/world.h"
 #include "shots/proton.h"
 #include "shots/shot.h"
+#include "window/frame_reader.h"
 #include "window/screen_once.h"
 
 namespace {
 
-struct Sum {
-    double r = 0, g = 0, b = 0;
-    double All() const { return r + g + b; }
-};
-
-class EnemiesDrawTest : public ::testing::Test {
+class EnemiesDrawTest : public ::testing::Test, protected FrameReader {
 protected:
     void SetUp() override {
         ASSERT_TRUE(EnsureScreen()) << "needs DISPLAY (an Xvfb server)";
         othersImages.swap(BMPSHOT);  // another suite may have loaded its own
-        const std::string stem = std::string(QV_BUILD_DIR) + "/data/projectiles/1";
-        BMPSHOT.push_back(new ol::Bitmap(stem + ".png", stem + "_a.png", 0));
-        ASSERT_TRUE(BMPSHOT.back()->IsValid()) << stem;
+        ASSERT_TRUE(LoadNumbered("projectiles", 1, BMPSHOT));
         Delta = 1.0f;
         CamX = CamY = 0.0f;
         srand(77);
@@ -39,40 +32,12 @@ protected:
         KillEnemies();
         KillShots();
         KillEmitters();
-        for (ol::Bitmap* bitmap : BMPSHOT) delete bitmap;
-        BMPSHOT.clear();
+        FreeAll(BMPSHOT);
         othersImages.swap(BMPSHOT);
     }
 
     // The enemies alone on black, the way a frame draws them, read back.
-    void DrawFrame(const char* screenshot) {
-        ol::Blenders::Set(0);
-        ol::Rect(0, 0, 800, 600).Draw(ol::Rgba(0.0, 0.0, 0.0, 1.0));
-        DrawEnemies();
-        ol::Canvas::Refresh();
-        ol::Bitmap shot(800, 600);
-        shot.CopyFromScreen(0, 0);
-        pixels = shot.Pixels();
-        shot.Save(screenshot);
-    }
-
-    const unsigned char* At(int x, int y) const { return &pixels[(y * 800 + x) * 4]; }
-
-    Sum Box(int x0, int y0, int x1, int y1) const {
-        Sum s;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                s.r += At(x, y)[0];
-                s.g += At(x, y)[1];
-                s.b += At(x, y)[2];
-            }
-        return s;
-    }
-
-    Sum Around(float x, float y, int half) const {
-        const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-        return Box(cx - half, cy - half, cx + half + 1, cy + half + 1);
-    }
+    void DrawFrame(const char* screenshot) { Capture(DrawEnemies, screenshot); }
 
     // The bar's row, from the enemy's left edge to its right edge.
     Sum Bar(const CEnemy& e, float from, float to) const {
@@ -86,7 +51,6 @@ protected:
         while (!e->spawned) e->Think();
     }
 
-    std::vector<unsigned char> pixels;
     std::vector<ol::Bitmap*> othersImages;
 };
 

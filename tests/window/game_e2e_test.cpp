@@ -17,6 +17,9 @@ using qvtest::GameProcess;
 
 const fs::path kGame = QV_GAME_BINARY;
 const fs::path kShot = kGame.parent_path() / "sshot.png";
+// Chasers reach a ship that never moves within seconds, new ones arrive every
+// few seconds, and its burst fades in about seven more: minutes are plenty.
+constexpr double kLeftAloneSeconds = 300.0;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -211,6 +214,15 @@ TEST_F(GameRun, PlayingAWhileThenQuittingIsClean) {
     }
     game.KeyDown("Escape");
     ExpectCleanExit();
+}
+
+// With no player at the controls the enemies wear the ship down; once it is
+// gone and its last sparks have faded the run ends by itself, as cleanly as
+// on Escape. Nothing else can end a run nobody touches.
+TEST_F(GameRun, LeftAloneTheShipFallsAndTheRunEndsByItself) {
+    Launch();
+    EXPECT_EQ(game.WaitExit(kLeftAloneSeconds), 0) << "stderr:\n" << game.Stderr();
+    EXPECT_TRUE(GameLines(game.Stderr()).empty()) << game.Stderr();
 }
 
 TEST_F(GameRun, WithoutADisplayItSaysSoAndFails) {

@@ -13,6 +13,7 @@
 #include "ol/Backend.h"
 #include "ol/ol.h"
 #include "ol/core/Png.h"
+#include "window/frame_reader.h"
 #include "window/screen_once.h"
 
 namespace {
@@ -57,11 +58,6 @@ std::string FontFile() {
     return fs::exists(built) ? built : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
-void ClearTo(const ol::Rgba& c) {
-    ol::Blenders::Set(0);
-    ol::Rect(0, 0, kW, kH).Draw(c);
-}
-
 // Shows the frame drawn so far and reads it back as the player saw it.
 struct Frame {
     std::vector<unsigned char> px;
@@ -75,12 +71,7 @@ struct Frame {
     }
 };
 
-Frame Show() {
-    ol::Canvas::Refresh();
-    ol::Bitmap shot(kW, kH);
-    shot.CopyFromScreen(0, 0);
-    return Frame{shot.Pixels()};
-}
+Frame Show() { return Frame{ReadShownFrame()}; }
 
 ::testing::AssertionResult Near(const Px& got, const Px& want, int tolerance = 3) {
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&

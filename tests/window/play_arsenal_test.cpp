@@ -18,30 +18,12 @@
 #include "shell/world.h"
 #include "shots/shot.h"
 #include "shots/shotpass.h"
+#include "window/frame_reader.h"
 #include "window/screen_once.h"
 
 namespace {
 
-struct Sum {
-    double r = 0, g = 0, b = 0;
-    double All() const { return r + g + b; }
-};
-
-// Loads images 1..count of a numbered data directory into list.
-void LoadNumbered(const std::string& dir, int count, std::vector<ol::Bitmap*>& list) {
-    const std::string base = std::string(QV_BUILD_DIR) + "/data/" + dir + "/";
-    for (int n = 1; n <= count; ++n) {
-        const std::string stem = base + std::to_string(n);
-        list.push_back(new ol::Bitmap(stem + ".png", stem + "_a.png", 0));
-    }
-}
-
-void FreeAll(std::vector<ol::Bitmap*>& list) {
-    for (ol::Bitmap* b : list) delete b;
-    list.clear();
-}
-
-class PlayArsenalTest : public ::testing::Test {
+class PlayArsenalTest : public ::testing::Test, protected FrameReader {
 protected:
     void SetUp() override {
         ASSERT_TRUE(EnsureScreen()) << "needs DISPLAY (an Xvfb server)";
@@ -78,30 +60,14 @@ protected:
     // Draws the world's objects on black in a frame's order and reads it back;
     // the picture is kept for a look by eye.
     void Show(const std::string& file) {
-        ol::Blenders::Set(0);
-        ol::Rect(0, 0, 800, 600).Draw(ol::Rgba(0.0, 0.0, 0.0, 1.0));
-        DrawBonus();
-        DrawPlayer();
-        DrawShots();
-        DrawEmitters();
-        ol::Canvas::Refresh();
-        ol::Bitmap screen(800, 600);
-        screen.CopyFromScreen(0, 0);
-        pixels = screen.Pixels();
-        screen.Save(file);
-    }
-
-    const unsigned char* At(int x, int y) const { return &pixels[(y * 800 + x) * 4]; }
-
-    Sum Box(int x0, int y0, int x1, int y1) const {
-        Sum s;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                s.r += At(x, y)[0];
-                s.g += At(x, y)[1];
-                s.b += At(x, y)[2];
-            }
-        return s;
+        Capture(
+            [] {
+                DrawBonus();
+                DrawPlayer();
+                DrawShots();
+                DrawEmitters();
+            },
+            file);
     }
 
     // Light summed along the segment from (x, y) in direction angle, from
@@ -127,8 +93,6 @@ protected:
         // aim it by hand instead.
         P1->aimAngle = 0;
     }
-
-    std::vector<unsigned char> pixels;
 };
 
 struct GunCase {

@@ -18,6 +18,7 @@
 #include "shell/cursor.h"
 #include "shell/hud.h"
 #include "shell/world.h"
+#include "window/frame_reader.h"
 #include "window/screen_once.h"
 
 namespace {
@@ -36,17 +37,7 @@ struct Frame {
     }
 };
 
-Frame Show() {
-    ol::Canvas::Refresh();
-    ol::Bitmap shot(kW, kH);
-    shot.CopyFromScreen(0, 0);
-    return Frame{shot.Pixels()};
-}
-
-void ClearTo(const ol::Rgba& c) {
-    ol::Blenders::Set(0);
-    ol::Rect(0, 0, kW, kH).Draw(c);
-}
+Frame Show() { return Frame{ReadShownFrame()}; }
 
 // The box holding every lit pixel inside a search area.
 struct Box {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,25 +12,17 @@
 #include "shots/laser.h"
 #include "shots/proton.h"
 #include "shots/shot.h"
+#include "window/frame_reader.h"
 #include "window/screen_once.h"
 
 namespace {
 
-struct Sum {
-    double r = 0, g = 0, b = 0;
-};
-
-class ShotsDrawTest : public ::testing::Test {
+class ShotsDrawTest : public ::testing::Test, protected FrameReader {
 protected:
     void SetUp() override {
         ASSERT_TRUE(EnsureScreen()) << "needs DISPLAY (an Xvfb server)";
         othersImages.swap(BMPSHOT);  // another suite may have loaded its own
-        const std::string dir = std::string(QV_BUILD_DIR) + "/data/projectiles/";
-        for (int n = 1; n <= 3; ++n) {
-            const std::string stem = dir + std::to_string(n);
-            BMPSHOT.push_back(new ol::Bitmap(stem + ".png", stem + "_a.png", 0));
-            ASSERT_TRUE(BMPSHOT.back()->IsValid()) << stem;
-        }
+        ASSERT_TRUE(LoadNumbered("projectiles", 3, BMPSHOT));
         Delta = 1.0f;
         srand(2024);
     }
@@ -39,29 +30,19 @@ protected:
     void TearDown() override {
         KillShots();
         KillEmitters();  // after the shots: a dying star leaves a burst
-        for (ol::Bitmap* bitmap : BMPSHOT) delete bitmap;
-        BMPSHOT.clear();
+        FreeAll(BMPSHOT);
         othersImages.swap(BMPSHOT);
-    }
-
-    static void ClearToBlack() {
-        ol::Blenders::Set(0);
-        ol::Rect(0, 0, 800, 600).Draw(ol::Rgba(0.0, 0.0, 0.0, 1.0));
     }
 
     // Draws the lists the way a frame does and reads the shown frame back.
     void DrawFrame(const char* screenshot) {
-        ClearToBlack();
-        DrawShots();
-        DrawEmitters();
-        ol::Canvas::Refresh();
-        ol::Bitmap shot(800, 600);
-        shot.CopyFromScreen(0, 0);
-        pixels = shot.Pixels();
-        shot.Save(screenshot);
+        Capture(
+            [] {
+                DrawShots();
+                DrawEmitters();
+            },
+            screenshot);
     }
-
-    const unsigned char* At(int x, int y) const { return &pixels[(y * 800 + x) * 4]; }
 
     // Channel sums over a square, leaving out pixels where some channel is
     // saturated: bright cores wash out to white, the hue shows in the falloff.
@@ -89,16 +70,8 @@ protected:
         return best;
     }
 
-    double Brightness(int cx, int cy, int half) const {
-        double total = 0;
-        for (int y = cy - half; y <= cy + half; ++y) {
-            for (int x = cx - half; x <= cx + half; ++x)
-                total += At(x, y)[0] + At(x, y)[1] + At(x, y)[2];
-        }
-        return total;
-    }
+    double Brightness(int cx, int cy, int half) const { return Around(cx, cy, half).All(); }
 
-    std::vector<unsigned char> pixels;
     std::vector<ol::Bitmap*> othersImages;
 };
 
