@@ -50,7 +50,8 @@ void CEnemyShooter::ThinkShoot() {
         const double reach = shotSpeed * 5.0 * shotLife + P1->radius;
         if (dx * dx + dy * dy <= reach * reach) {
             for (int i = 0; i < shotsPerVolley; ++i) {
-                float aim = static_cast<float>(std::atan2(P1->y - y, P1->x - x) * 180.0 / kPi);
+                // dx, dy are doubles: float arguments would pick the single-precision atan2.
+                float aim = static_cast<float>(std::atan2(dy, dx) * 180.0 / kPi);
                 aim += rand() % static_cast<int>(2 * spread) - static_cast<int>(spread);
                 EShots.push_back(new CProton(0, x, y, 24.0f, aim, 1.0f,
                                              static_cast<float>(shotSpeed),

@@ -411,6 +411,31 @@ TEST_F(EnemyTest, ShooterProtonIsSlowAndAimedAtTheShip) {
     EXPECT_EQ(errors, all);
 }
 
+// The aim's arc tangent is taken in double precision; a single-precision one
+// differs in the last place for some directions, which these positions include.
+TEST_F(EnemyTest, ShooterAimUsesADoublePrecisionArcTangent) {
+    CEnemyShooter* e = NewShooter(3, 400.0f, 300.0f);
+    Enemies.push_back(e);
+    FinishSpawnIn(e);
+    for (int px = 240; px <= 290; ++px) {
+        SCOPED_TRACE(px);
+        P1 = NewShip(static_cast<float>(px), 150.5f);
+        const float dx = P1->x - e->x;
+        const float dy = P1->y - e->y;
+        const float aim = static_cast<float>(
+            std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / kPi);
+        e->shotTimer = 0.0f;
+        e->ThinkShoot();
+        ASSERT_EQ(EShots.size(), 1u);
+        bool matched = false;
+        for (int k = -10; k <= 9; ++k) matched = matched || EShots[0]->angle == aim + k;
+        EXPECT_TRUE(matched) << EShots[0]->angle << " vs aim " << aim;
+        KillShots();
+        delete P1;
+        P1 = nullptr;
+    }
+}
+
 TEST_F(EnemyTest, ShooterReloadsIn150FramesAndWaitsReadyOutOfRange) {
     P1 = NewShip(450.0f, 300.0f);
     CEnemyShooter* e = NewShooter(3);
