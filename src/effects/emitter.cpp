@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // Every particle adds itself here, so the game-wide limit is checked without
 // walking all emitters for each new particle.
 int liveParticles = 0;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 bool ShipWithin(float x, float y, float range) {
     if (P1 == nullptr) return false;
     const double dx = P1->x - x;

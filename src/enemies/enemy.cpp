@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // Adds an emitter to the world and fills it at once, the way every burst is made.
 void Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
            float angle, float angleSpread, int cap, float life, const ol::Rgba& color,

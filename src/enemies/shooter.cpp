@@ -6,10 +6,6 @@
 #include "shell/world.h"
 #include "shots/proton.h"
 
-namespace {
-constexpr double kPi = 3.141592653589793;
-}
-
 CEnemyShooter::CEnemyShooter(int sides, float x, float y, float radius, float alpha, float speed,
                              float turnRate, float health, ol::Rgba color)
     : CEnemy(sides, x, y, radius, alpha, speed, turnRate, health, color) {

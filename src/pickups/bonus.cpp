@@ -6,10 +6,6 @@
 #include "shell/world.h"
 #include "shots/laser.h"
 
-namespace {
-constexpr double kPi = 3.141592653589793;
-}
-
 CBonus::CBonus(short type, float x, float y, float size, float life, float opacity,
                ol::Rgba color)
     : type(type),

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 bool Held(int arrow, int letter) { return key[arrow] || key[letter]; }
 
 // Keeps a velocity component within -limit..limit.

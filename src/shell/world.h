@@ -38,6 +38,9 @@ extern std::vector<CShot*> EShots;     // the enemies' shots
 extern std::vector<CBonus*> Bonus;     // pick-ups
 extern std::vector<CEmitter*> Emitters;
 
+// Pi as every angle conversion of the game uses it (degrees <-> radians).
+constexpr double kPi = 3.141592653589793;
+
 extern const ol::Rgba Colors[7];  // enemy palette: red, orange, yellow, blue, cyan, purple, green (alpha 180)
 
 // World size in pixels: 1.5 times the screen mode's size.

@@ -7,8 +7,6 @@
 
 namespace shotmath {
 
-constexpr double kPi = 3.141592653589793;
-
 inline double CosDeg(float degrees) { return std::cos(degrees * kPi / 180.0); }
 inline double SinDeg(float degrees) { return std::sin(degrees * kPi / 180.0); }
 
