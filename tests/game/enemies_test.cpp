@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 CEnemyShooter* NewShooter(int sides, float x = 400.0f, float y = 300.0f,
                           ol::Rgba color = Colors[1]) {
     return new CEnemyShooter(sides, x, y, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, color);
