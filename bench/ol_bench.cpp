@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ol/Backend.h"
 #include "ol/core/Geometry.h"
 #include "ol/core/Png.h"
+#include "ol/gl/Backend.h"
 #include "ol/ol.h"
 
 namespace {
@@ -34,7 +34,8 @@ BENCHMARK(BM_SpriteQuad);
 
 void BM_PolyTransform(benchmark::State& state) {
     std::vector<ol::Vec2D> corners;
-    for (int i = 0; i < 8; ++i) corners.push_back({std::cos(i * 0.785f) * 20, std::sin(i * 0.785f) * 20});
+    for (int i = 0; i < 8; ++i)
+        corners.push_back({std::cos(i * 0.785f) * 20, std::sin(i * 0.785f) * 20});
     ol::Poly body(corners);
     const ol::Placement step(ol::Vec2D(0.1f, 0.2f), 0.03f);
     for (auto _ : state) {
@@ -62,10 +63,12 @@ const ol::Bitmap& Glow() {
             for (int x = 0; x < 256; ++x) {
                 const float d = std::hypot(x - 127.5f, y - 127.5f) / 128.0f;
                 const float a = d >= 1.0f ? 0.0f : (1.0f - d) * (1.0f - d);
-                img.rgba.insert(img.rgba.end(), {255, 255, 255, static_cast<unsigned char>(a * 255)});
+                img.rgba.insert(img.rgba.end(),
+                                {255, 255, 255, static_cast<unsigned char>(a * 255)});
             }
-        const std::string path =
-            (std::filesystem::temp_directory_path() / ("ol_bench_glow_" + std::to_string(getpid()) + ".png")).string();
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("ol_bench_glow_" + std::to_string(getpid()) + ".png"))
+                                     .string();
         ol::WritePng(path, img);
         glow = std::make_unique<ol::Bitmap>(path, 0);
         std::filesystem::remove(path);
@@ -81,7 +84,8 @@ struct Particle {
 std::vector<Particle> MakeParticles(int n) {
     std::srand(7);
     std::vector<Particle> ps;
-    const ol::Rgba palette[] = {{255, 0, 0, 180}, {0, 255, 0, 180}, {0, 0, 255, 180}, {255, 255, 0, 180}};
+    const ol::Rgba palette[] = {
+        {255, 0, 0, 180}, {0, 255, 0, 180}, {0, 0, 255, 180}, {255, 255, 0, 180}};
     for (int i = 0; i < n; ++i)
         ps.push_back({static_cast<float>(std::rand() % 800), static_cast<float>(std::rand() % 600),
                       static_cast<float>(10 + std::rand() % 11), palette[std::rand() % 4]});
@@ -102,15 +106,21 @@ void BM_ParticleFrame(benchmark::State& state) {
         ol::Rect(0, 0, 800, 600).Draw(ol::Rgba(0.0, 0.0, 0.0, 1.0));
         ol::Blenders::Set(1);
         for (const Particle& p : ps)
-            glow.BlitTransformed(p.x, p.y, 2 * p.size, 2 * p.size, 128, 128, 0.0f, ol::TintMode(p.color), 0.8f);
+            glow.BlitTransformed(p.x, p.y, 2 * p.size, 2 * p.size, 128, 128, 0.0f,
+                                 ol::TintMode(p.color), 0.8f);
         ol::Blenders::Set(0);
         ol::Canvas::Refresh();
         glFinish();
     }
-    state.counters["sprites/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * ps.size()), benchmark::Counter::kIsRate);
+    state.counters["sprites/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * ps.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(500)->Arg(kParticles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParticleFrame)
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(kParticles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same frame with the particle sprites alternating between two textures,
 // the worst case for batching: a draw call per sprite.
@@ -127,7 +137,8 @@ void BM_ParticleFrameTextureSwitching(benchmark::State& state) {
         for (size_t i = 0; i < ps.size(); ++i) {
             const Particle& p = ps[i];
             (i % 2 ? other : glow)
-                .BlitTransformed(p.x, p.y, 2 * p.size, 2 * p.size, 128, 128, 0.0f, ol::TintMode(p.color), 0.8f);
+                .BlitTransformed(p.x, p.y, 2 * p.size, 2 * p.size, 128, 128, 0.0f,
+                                 ol::TintMode(p.color), 0.8f);
         }
         ol::Blenders::Set(0);
         ol::Canvas::Refresh();

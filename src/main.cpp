@@ -3,7 +3,7 @@
 #include "shell/frame.h"
 #include "shell/options.h"
 #include "shell/startup.h"
-#include "shell/world.h"
+#include "world/world.h"
 
 int main(int argc, char** argv) {
     const Options options = ParseCommandLine(argc, argv);

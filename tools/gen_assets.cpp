@@ -97,7 +97,9 @@ struct Canvas {
     }
 };
 
-unsigned char ToByte(float v) { return static_cast<unsigned char>(std::lround(Clamp01(v) * 255.0f)); }
+unsigned char ToByte(float v) {
+    return static_cast<unsigned char>(std::lround(Clamp01(v) * 255.0f));
+}
 
 bool failed = false;
 
@@ -147,7 +149,8 @@ void SaveWithAlpha(const std::string& name, Canvas canvas) {
     colour.height = h;
     colour.rgba.resize(n * 4);
     for (size_t i = 0; i < n; ++i) {
-        for (int k = 0; k < 3; ++k) colour.rgba[i * 4 + k] = known[i] ? ToByte(rgb[i * 3 + k]) : 255;
+        for (int k = 0; k < 3; ++k)
+            colour.rgba[i * 4 + k] = known[i] ? ToByte(rgb[i * 3 + k]) : 255;
         colour.rgba[i * 4 + 3] = 255;
     }
     if (!ol::WritePng(name + ".png", colour)) failed = true;
@@ -155,9 +158,11 @@ void SaveWithAlpha(const std::string& name, Canvas canvas) {
 }
 
 // Tinted sprites: white, with the shape carried by the alpha alone.
-void SaveSprite(const std::string& name, int size, const std::function<float(float, float)>& alphaAt) {
+void SaveSprite(const std::string& name, int size,
+                const std::function<float(float, float)>& alphaAt) {
     Canvas canvas(size, size);
-    canvas.Layer(size * 0.5f, size * 0.5f, [&](float x, float y, Rgb&, float& a) { a = alphaAt(x, y); });
+    canvas.Layer(size * 0.5f, size * 0.5f,
+                 [&](float x, float y, Rgb&, float& a) { a = alphaAt(x, y); });
     SaveWithAlpha(name, canvas);
 }
 
@@ -183,7 +188,8 @@ float ProtonAlpha(float x, float y) {
     float arcs = 0.5f + 0.5f * std::cos(3.0f * angle);
     float ringWidth = 5.0f + 4.0f * arcs;
     float ringDistance = std::fabs(r - 70.0f) - ringWidth;
-    float ring = Coverage(ringDistance) * (0.55f + 0.45f * arcs) + 0.35f * Glow(ringDistance, 10.0f);
+    float ring =
+        Coverage(ringDistance) * (0.55f + 0.45f * arcs) + 0.35f * Glow(ringDistance, 10.0f);
     float haze = 0.25f * std::exp(-r * r / (2.0f * 60.0f * 60.0f));
     float a = 1.0f - (1.0f - Clamp01(core)) * (1.0f - Clamp01(ring)) * (1.0f - haze);
     return a * EdgeWindow(r, 100.0f, 126.0f);
@@ -219,7 +225,8 @@ void Badge(Canvas& c, Rgb rim) {
 }
 
 // A neon stroke: coloured glow, coloured body, near-white core.
-void Neon(Canvas& c, Rgb colour, float glowReach, float coreInset, const std::function<float(float, float)>& dist) {
+void Neon(Canvas& c, Rgb colour, float glowReach, float coreInset,
+          const std::function<float(float, float)>& dist) {
     c.Layer(32, 32, [&](float x, float y, Rgb& col, float& a) {
         col = colour;
         a = 0.55f * Glow(dist(x, y), glowReach);
@@ -244,17 +251,20 @@ const Rgb kBombOrange{1.0f, 0.6f, 0.05f};
 void IconProtonGun(const std::string& name) {
     Canvas c(64, 64);
     Badge(c, kProtonBlue);
-    Neon(c, kProtonBlue, 4.0f, 1.0f, [](float x, float y) { return std::fabs(std::hypot(x, y) - 15.0f) - 1.6f; });
+    Neon(c, kProtonBlue, 4.0f, 1.0f,
+         [](float x, float y) { return std::fabs(std::hypot(x, y) - 15.0f) - 1.6f; });
     Neon(c, kProtonBlue, 4.0f, 3.0f, [](float x, float y) { return std::hypot(x, y) - 8.0f; });
     // A single satellite spark on the ring shows the icon turning.
-    Neon(c, kProtonBlue, 2.0f, 1.0f, [](float x, float y) { return std::hypot(x - 10.6f, y + 10.6f) - 2.6f; });
+    Neon(c, kProtonBlue, 2.0f, 1.0f,
+         [](float x, float y) { return std::hypot(x - 10.6f, y + 10.6f) - 2.6f; });
     SaveWithAlpha(name, c);
 }
 
 void IconStarGun(const std::string& name) {
     Canvas c(64, 64);
     Badge(c, kStarCyan);
-    Neon(c, kStarCyan, 4.0f, 3.0f, [](float x, float y) { return StarDistance(x, y, 5, 22.0f, 9.5f); });
+    Neon(c, kStarCyan, 4.0f, 3.0f,
+         [](float x, float y) { return StarDistance(x, y, 5, 22.0f, 9.5f); });
     SaveWithAlpha(name, c);
 }
 
@@ -265,8 +275,10 @@ float BeamDistance(float x, float y, float ax, float ay, float bx, float by, flo
 void IconLaserGun(const std::string& name) {
     Canvas c(64, 64);
     Badge(c, kLaserRed);
-    Neon(c, kLaserRed, 3.5f, 1.4f, [](float x, float y) { return BeamDistance(x, y, -18, 12, 18, -12, 3.0f); });
-    Neon(c, kLaserRed, 3.0f, 2.0f, [](float x, float y) { return std::hypot(x + 18.0f, y - 12.0f) - 4.5f; });
+    Neon(c, kLaserRed, 3.5f, 1.4f,
+         [](float x, float y) { return BeamDistance(x, y, -18, 12, 18, -12, 3.0f); });
+    Neon(c, kLaserRed, 3.0f, 2.0f,
+         [](float x, float y) { return std::hypot(x + 18.0f, y - 12.0f) - 4.5f; });
     SaveWithAlpha(name, c);
 }
 
@@ -277,11 +289,13 @@ void IconLaserShotgun(const std::string& name) {
         float d = 1e9f;
         for (int i = -2; i <= 2; ++i) {
             float a = i * 0.33f;
-            d = std::min(d, BeamDistance(x, y, -18, 0, -18 + 36.0f * std::cos(a), 36.0f * std::sin(a), 1.8f));
+            d = std::min(d, BeamDistance(x, y, -18, 0, -18 + 36.0f * std::cos(a),
+                                         36.0f * std::sin(a), 1.8f));
         }
         return d;
     });
-    Neon(c, kLaserRed, 3.0f, 2.0f, [](float x, float y) { return std::hypot(x + 18.0f, y) - 4.5f; });
+    Neon(c, kLaserRed, 3.0f, 2.0f,
+         [](float x, float y) { return std::hypot(x + 18.0f, y) - 4.5f; });
     SaveWithAlpha(name, c);
 }
 
@@ -296,8 +310,8 @@ void IconParticleCannon(const std::string& name) {
         return d - 2.2f;
     });
     // The particles the beam sheds to its sides.
-    static const float dots[][3] = {{-13, -9, 1.8f}, {-4, 9, 1.6f}, {5, -10, 1.9f}, {14, 9, 1.5f}, {-19, 8, 1.3f},
-                                    {19, -7, 1.4f}};
+    static const float dots[][3] = {{-13, -9, 1.8f}, {-4, 9, 1.6f},  {5, -10, 1.9f},
+                                    {14, 9, 1.5f},   {-19, 8, 1.3f}, {19, -7, 1.4f}};
     Neon(c, kBeamViolet, 2.0f, 0.8f, [&](float x, float y) {
         float d = 1e9f;
         for (const auto& dot : dots) d = std::min(d, std::hypot(x - dot[0], y - dot[1]) - dot[2]);
@@ -362,7 +376,9 @@ void Cursor(const std::string& name) {
         float ticks = 1e9f;
         for (int i = 0; i < 4; ++i) {
             float a = i * kPi * 0.5f, dx = std::cos(a), dy = std::sin(a);
-            ticks = std::min(ticks, SegmentDistance(x, y, dx * 11.0f, dy * 11.0f, dx * 14.3f, dy * 14.3f) - 0.9f);
+            ticks = std::min(
+                ticks,
+                SegmentDistance(x, y, dx * 11.0f, dy * 11.0f, dx * 14.3f, dy * 14.3f) - 0.9f);
         }
         float dot = r - 1.3f;
         return std::min(ring, std::min(ticks, dot));
@@ -382,9 +398,9 @@ void Cursor(const std::string& name) {
 // either screen mode; every element also wraps around its edges, so tiling it
 // would show no seam either.
 constexpr int kBgW = 1536, kBgH = 1152;
-constexpr int kGridStep = 64;        // divides both sides, so the grid wraps
-constexpr int kMajorEvery = 3;       // 192 px, also a divisor of both sides
-constexpr float kGridOffset = 32.0f; // keeps lines off the image's own edges
+constexpr int kGridStep = 64;         // divides both sides, so the grid wraps
+constexpr int kMajorEvery = 3;        // 192 px, also a divisor of both sides
+constexpr float kGridOffset = 32.0f;  // keeps lines off the image's own edges
 
 uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
     uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -407,7 +423,9 @@ float PeriodicNoise(float x, float y, int cellsX, int cellsY, uint32_t seed) {
     int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
     uint32_t x0 = wrap(iu, cellsX), x1 = wrap(iu + 1, cellsX);
     uint32_t y0 = wrap(iv, cellsY), y1 = wrap(iv + 1, cellsY);
-    auto value = [&](uint32_t a, uint32_t b) { return (Hash(a, b, seed) & 0xffffff) / 16777215.0f; };
+    auto value = [&](uint32_t a, uint32_t b) {
+        return (Hash(a, b, seed) & 0xffffff) / 16777215.0f;
+    };
     float top = value(x0, y0) + (value(x1, y0) - value(x0, y0)) * tu;
     float bottom = value(x0, y1) + (value(x1, y1) - value(x0, y1)) * tu;
     return top + (bottom - top) * tv;
@@ -440,16 +458,20 @@ void Background(const std::string& name) {
             float clouds = Fbm(sx, sy, 6, 37);
             float blotches = Smoothstep(0.42f, 0.68f, Fbm(fx, fy, 3, 55));
             float ridge = 1.0f - std::fabs(2.0f * Fbm(sx * 2.0f, sy * 2.0f, 4, 61) - 1.0f);
-            float density = blotches * (0.7f * Smoothstep(0.3f, 0.75f, clouds) + 0.5f * ridge * ridge * ridge * ridge);
+            float density = blotches * (0.7f * Smoothstep(0.3f, 0.75f, clouds) +
+                                        0.5f * ridge * ridge * ridge * ridge);
             float hue = Fbm(sx, sy, 2, 71);
-            Rgb nebula = Mix(Mix(nebulaB, nebulaA, Smoothstep(0.3f, 0.6f, hue)), nebulaC, Smoothstep(0.6f, 0.8f, hue));
+            Rgb nebula = Mix(Mix(nebulaB, nebulaA, Smoothstep(0.3f, 0.6f, hue)), nebulaC,
+                             Smoothstep(0.6f, 0.8f, hue));
 
             float gx = std::fabs(std::remainder(fx - kGridOffset, static_cast<float>(kGridStep)));
             float gy = std::fabs(std::remainder(fy - kGridOffset, static_cast<float>(kGridStep)));
             float majorStep = static_cast<float>(kGridStep * kMajorEvery);
             float mx = std::fabs(std::remainder(fx - kGridOffset, majorStep));
             float my = std::fabs(std::remainder(fy - kGridOffset, majorStep));
-            auto line = [](float d, float width) { return std::exp(-d * d / (2.0f * width * width)); };
+            auto line = [](float d, float width) {
+                return std::exp(-d * d / (2.0f * width * width));
+            };
             float grid = 0.07f * std::max(line(gx, 0.6f), line(gy, 0.6f)) +
                          0.035f * std::max(line(mx, 1.8f), line(my, 1.8f)) +
                          0.05f * std::max(line(mx, 0.7f), line(my, 0.7f));
@@ -465,20 +487,25 @@ void Background(const std::string& name) {
     // so the stars land in the same places with every standard library.
     std::mt19937 rng(20240611u);
     auto uniform = [](std::mt19937& g) { return static_cast<float>(g() >> 8) / 16777216.0f; };
-    const Rgb starTints[] = {{1.0f, 1.0f, 1.0f}, {0.7f, 0.8f, 1.0f}, {1.0f, 0.9f, 0.7f}, {0.8f, 0.7f, 1.0f}};
+    const Rgb starTints[] = {
+        {1.0f, 1.0f, 1.0f}, {0.7f, 0.8f, 1.0f}, {1.0f, 0.9f, 0.7f}, {0.8f, 0.7f, 1.0f}};
     auto splat = [&](float cx, float cy, float sigma, float flare, Rgb colour) {
         int reach = static_cast<int>(std::ceil(sigma * 4.0f + flare));
         for (int dy = -reach; dy <= reach; ++dy)
             for (int dx = -reach; dx <= reach; ++dx) {
-                int x = static_cast<int>(std::floor(cx)) + dx, y = static_cast<int>(std::floor(cy)) + dy;
+                int x = static_cast<int>(std::floor(cx)) + dx,
+                    y = static_cast<int>(std::floor(cy)) + dy;
                 float ox = x + 0.5f - cx, oy = y + 0.5f - cy;
                 float k = std::exp(-(ox * ox + oy * oy) / (2.0f * sigma * sigma));
                 if (flare > 0.0f) {
-                    float spike = std::exp(-std::fabs(ox) / 0.6f) * std::exp(-std::fabs(oy) / (flare * 0.35f)) +
-                                  std::exp(-std::fabs(oy) / 0.6f) * std::exp(-std::fabs(ox) / (flare * 0.35f));
+                    float spike = std::exp(-std::fabs(ox) / 0.6f) *
+                                      std::exp(-std::fabs(oy) / (flare * 0.35f)) +
+                                  std::exp(-std::fabs(oy) / 0.6f) *
+                                      std::exp(-std::fabs(ox) / (flare * 0.35f));
                     k += 0.35f * spike;
                 }
-                Rgb& p = img[static_cast<size_t>(((y % kBgH) + kBgH) % kBgH) * kBgW + ((x % kBgW) + kBgW) % kBgW];
+                Rgb& p = img[static_cast<size_t>(((y % kBgH) + kBgH) % kBgH) * kBgW +
+                             ((x % kBgW) + kBgW) % kBgW];
                 p = p + colour * k;
             }
     };
@@ -521,7 +548,8 @@ int main(int argc, char** argv) {
     for (const char* sub : {"projectiles", "weapons", "bonuses", "bombs", "backgrounds"}) {
         std::filesystem::create_directories(out + "/" + sub, error);
         if (error) {
-            std::fprintf(stderr, "gen_assets: cannot create '%s/%s': %s\n", out.c_str(), sub, error.message().c_str());
+            std::fprintf(stderr, "gen_assets: cannot create '%s/%s': %s\n", out.c_str(), sub,
+                         error.message().c_str());
             return 1;
         }
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/world.h"
+#include "world/world.h"
 
 namespace {
 
@@ -17,8 +17,15 @@ int LiveParticleCount() { return liveParticles; }
 
 CParticle::CParticle(float x, float y, float size, float speed, float angle, float life,
                      ol::Rgba color)
-    : x(x), y(y), size(size), speed(speed), angle(angle), age(0.0f), life(life),
-      opacity(1.0f - age / life), color(color) {
+    : x(x),
+      y(y),
+      size(size),
+      speed(speed),
+      angle(angle),
+      age(0.0f),
+      life(life),
+      opacity(1.0f - age / life),
+      color(color) {
     ++liveParticles;
 }
 
@@ -43,8 +50,17 @@ void CParticle::Draw() {
 
 CEmitter::CEmitter(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
                    float angle, float angleSpread, int maxParticles, float life, ol::Rgba color)
-    : dir(dir), x(x), y(y), size(size), speed(speed), angle(angle), angleSpread(angleSpread),
-      life(life), sizeSpread(sizeSpread), maxParticles(maxParticles), color(color) {}
+    : dir(dir),
+      x(x),
+      y(y),
+      size(size),
+      speed(speed),
+      angle(angle),
+      angleSpread(angleSpread),
+      life(life),
+      sizeSpread(sizeSpread),
+      maxParticles(maxParticles),
+      color(color) {}
 
 CEmitter::~CEmitter() { KillParticles(); }
 

@@ -3,7 +3,7 @@
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "player/player.h"
-#include "shell/world.h"
+#include "world/world.h"
 
 namespace {
 

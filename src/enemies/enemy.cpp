@@ -4,16 +4,15 @@
 #include <vector>
 
 #include "effects/emitter.h"
-#include "shell/world.h"
 #include "shots/laser.h"
 #include "shots/shot.h"
+#include "world/world.h"
 
 namespace {
 
 // Adds an emitter to the world and fills it at once, the way every burst is made.
-void Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
-           float angle, float angleSpread, int cap, float life, const ol::Rgba& color,
-           int count) {
+void Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed, float angle,
+           float angleSpread, int cap, float life, const ol::Rgba& color, int count) {
     Emitters.push_back(
         new CEmitter(dir, x, y, size, sizeSpread, speed, angle, angleSpread, cap, life, color));
     Emitters.back()->AddParticles(count);
@@ -21,8 +20,8 @@ void Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float
 
 }  // namespace
 
-CEnemy::CEnemy(int sides, float x, float y, float radius, float alpha, float speed,
-               float turnRate, float health, ol::Rgba color)
+CEnemy::CEnemy(int sides, float x, float y, float radius, float alpha, float speed, float turnRate,
+               float health, ol::Rgba color)
     : sides(sides),
       x(x),
       y(y),
@@ -151,8 +150,7 @@ void CEnemy::CollideShots() {
     }
 }
 
-void CEnemy::GetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
-                    int particleCount) {
+void CEnemy::GetHit(int shotIndex, float hitX, float hitY, float particleSpeed, int particleCount) {
     if (shotIndex < 0 || static_cast<size_t>(shotIndex) >= Shots.size()) return;
     const CShot* shot = Shots[shotIndex];
     if (shot == nullptr) return;

@@ -18,32 +18,32 @@ public:
     virtual void Draw() = 0;
     virtual ~CEnemy();
 
-    int sides;              // corners of the body
-    float x, y;             // centre, world pixels
-    float targetX, targetY; // point steered towards
-    float turnRate;         // degrees per frame
-    float radius;           // corner distance, hit and contact radius, pixels
-    float heading;          // direction of travel, degrees
-    float spin;             // shooter: body rotation per transform, radians
-    float alpha;            // opacity of body and health bar
-    float glow;             // opacity of the glow sprite
-    float speed;            // pixels per frame
+    int sides;               // corners of the body
+    float x, y;              // centre, world pixels
+    float targetX, targetY;  // point steered towards
+    float turnRate;          // degrees per frame
+    float radius;            // corner distance, hit and contact radius, pixels
+    float heading;           // direction of travel, degrees
+    float spin;              // shooter: body rotation per transform, radians
+    float alpha;             // opacity of body and health bar
+    float glow;              // opacity of the glow sprite
+    float speed;             // pixels per frame
     float health;
     float maxHealth;
-    short glowDir;          // +1 or -1
-    ol::Rgba baseColor;     // own colour: particles and shots
-    ol::Rgba color;         // drawn colour: flashed towards white by hits
-    ol::Poly* body;         // owned
+    short glowDir;             // +1 or -1
+    ol::Rgba baseColor;        // own colour: particles and shots
+    ol::Rgba color;            // drawn colour: flashed towards white by hits
+    ol::Poly* body;            // owned
     ol::Placement* placement;  // owned; moves and turns the body
-    float chaseRange;       // chaser: chases within this plus the ship's radius
-    float normalSpeed;      // chaser: speed outside a chase
-    float spawnTimer;       // spawn-in clock
-    float spawnDuration;    // spawn-in length in timer units
-    float reloadTime;       // shooter: shotTimer after a shot
-    float shotTimer;        // shooter: counts down to the next shot
-    float spread;           // shooter: aim error bound, degrees
-    int shotsPerVolley;     // shooter
-    bool spawned;           // the spawn-in has ended
+    float chaseRange;          // chaser: chases within this plus the ship's radius
+    float normalSpeed;         // chaser: speed outside a chase
+    float spawnTimer;          // spawn-in clock
+    float spawnDuration;       // spawn-in length in timer units
+    float reloadTime;          // shooter: shotTimer after a shot
+    float shotTimer;           // shooter: counts down to the next shot
+    float spread;              // shooter: aim error bound, degrees
+    int shotsPerVolley;        // shooter
+    bool spawned;              // the spawn-in has ended
 
 protected:
     // The parts of the nine operations both kinds share.

@@ -5,7 +5,7 @@
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "player/player.h"
-#include "shell/world.h"
+#include "world/world.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ void TouchShip(const CEnemy* e) {
 
     P1->health -= P1->maxHealth * 0.01f * Delta;
     Emitters.push_back(new CEmitter(PD_OUTWARD, std::fabs(P1->x + e->x) / 2.0f,
-                                    std::fabs(P1->y + e->y) / 2.0f, 8.0f, 2, 2.0f, 0.0f, 360.0f,
-                                    10, 5.0f, P1->color.WithAlpha(0.5f)));
+                                    std::fabs(P1->y + e->y) / 2.0f, 8.0f, 2, 2.0f, 0.0f, 360.0f, 10,
+                                    5.0f, P1->color.WithAlpha(0.5f)));
     Emitters.back()->AddParticles(2);
 }
 
@@ -64,7 +64,8 @@ void SpawnEnemies(float& spawnClock) {
         const int k = rand() % 2;
         const int n = DrawCorners(level);  // drawn for chasers too, to keep the sequence
         if (k == 0)
-            Enemies.push_back(new CEnemyShooter(n, px, py, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, Colors[c]));
+            Enemies.push_back(
+                new CEnemyShooter(n, px, py, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, Colors[c]));
         else
             Enemies.push_back(new CEnemyChaser(3, px, py, 7.5f, 1.0f, 1.0f, 2.0f, 0.5f, Colors[0]));
         spawnClock = 0.0f;

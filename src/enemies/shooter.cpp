@@ -3,8 +3,8 @@
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "player/player.h"
-#include "shell/world.h"
 #include "shots/proton.h"
+#include "world/world.h"
 
 CEnemyShooter::CEnemyShooter(int sides, float x, float y, float radius, float alpha, float speed,
                              float turnRate, float health, ol::Rgba color)
@@ -49,10 +49,9 @@ void CEnemyShooter::ThinkShoot() {
                 // dx, dy are doubles: float arguments would pick the single-precision atan2.
                 float aim = static_cast<float>(std::atan2(dy, dx) * 180.0 / kPi);
                 aim += rand() % static_cast<int>(2 * spread) - static_cast<int>(spread);
-                EShots.push_back(new CProton(0, x, y, 24.0f, aim, 1.0f,
-                                             static_cast<float>(shotSpeed),
-                                             baseColor.WithAlpha(0.5f),
-                                             static_cast<float>(shotLife), 0.1f));
+                EShots.push_back(
+                    new CProton(0, x, y, 24.0f, aim, 1.0f, static_cast<float>(shotSpeed),
+                                baseColor.WithAlpha(0.5f), static_cast<float>(shotLife), 0.1f));
                 shotTimer = reloadTime;
             }
         }

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Rgba.h"
+#include "ol/core/Rgba.h"
 
 namespace ol {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Vec2D.h"
+#include "ol/core/Vec2D.h"
 
 namespace ol {
 

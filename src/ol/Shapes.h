@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "Placement.h"
-#include "Rgba.h"
-#include "Vec2D.h"
+#include "ol/core/Placement.h"
+#include "ol/core/Rgba.h"
+#include "ol/core/Vec2D.h"
 
 namespace ol {
 

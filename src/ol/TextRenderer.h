@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Rgba.h"
+#include "ol/core/Rgba.h"
 
 namespace ol {
 

@@ -3,11 +3,10 @@
 #include <cmath>
 
 #include "effects/emitter.h"
-#include "shell/world.h"
 #include "shots/laser.h"
+#include "world/world.h"
 
-CBonus::CBonus(short type, float x, float y, float size, float life, float opacity,
-               ol::Rgba color)
+CBonus::CBonus(short type, float x, float y, float size, float life, float opacity, ol::Rgba color)
     : type(type),
       x(x),
       y(y),
@@ -24,8 +23,7 @@ CBonus::CBonus(short type, float x, float y, float size, float life, float opaci
       color(color) {}
 
 CBonus::~CBonus() {
-    CEmitter* burst =
-        new CEmitter(PD_OUTWARD, x, y, 8.0f, 4, 0.2f, 0.0f, 360.0f, 25, 20.0f, color);
+    CEmitter* burst = new CEmitter(PD_OUTWARD, x, y, 8.0f, 4, 0.2f, 0.0f, 360.0f, 25, 20.0f, color);
     Emitters.push_back(burst);
     burst->AddParticles(25);
 }
@@ -80,8 +78,7 @@ void CBomb::Explode(std::vector<ol::Vec2D> targets) {
     const ol::Rgba laserColor(255, 50, 0, 230);
     for (const ol::Vec2D& p : targets) {
         const float angle = atan2f(p.y - y, p.x - x) * 180.0 / kPi;
-        Shots.push_back(
-            new CLaser(0, x, y, 20.0f, angle, 0.8f, 50.0f, laserColor, 60.0f, 100.0f));
+        Shots.push_back(new CLaser(0, x, y, 20.0f, angle, 0.8f, 50.0f, laserColor, 60.0f, 100.0f));
     }
 }
 const std::vector<ol::Bitmap*>& CBomb::Icons() const { return BMPBOMB; }

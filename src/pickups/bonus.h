@@ -24,9 +24,9 @@ public:
     float glow;     // glow brightness 0.5..0.8
     float age;      // grows 0.01 per frame at 85 fps
     float life;
-    int glowDir;    // +1 or -1
-    int sizeDir;    // +1 or -1
-    ol::Rgba color; // glow tint and burst colour
+    int glowDir;     // +1 or -1
+    int sizeDir;     // +1 or -1
+    ol::Rgba color;  // glow tint and burst colour
 
 protected:
     // The icon list this kind draws from.

@@ -7,7 +7,7 @@
 #include "pickups/bonus.h"
 #include "player/player.h"
 #include "player/weapon.h"
-#include "shell/world.h"
+#include "world/world.h"
 
 namespace {
 
@@ -17,22 +17,32 @@ constexpr int kMaxBombTargets = 5;
 
 ol::Rgba WeaponBonusColor(int type) {
     switch (type) {
-        case 0: return ol::Rgba(0.5, 0.5, 1.0, 0.8);
-        case 1: return ol::Rgba(0.5, 1.0, 1.0, 0.8);
-        case 4: return ol::Rgba(0.6, 0.2, 1.0, 0.8);
-        default: return ol::Rgba(1.0, 0.7, 0.0, 0.8);
+        case 0:
+            return ol::Rgba(0.5, 0.5, 1.0, 0.8);
+        case 1:
+            return ol::Rgba(0.5, 1.0, 1.0, 0.8);
+        case 4:
+            return ol::Rgba(0.6, 0.2, 1.0, 0.8);
+        default:
+            return ol::Rgba(1.0, 0.7, 0.0, 0.8);
     }
 }
 
 // The weapon a weapon pick-up of this type gives, or null for an unknown type.
 CWeapon* MakeWeapon(int type) {
     switch (type) {
-        case 0: return new CProtonGun(1.0f, 30.0f);
-        case 1: return new CStarGun(5.0f, 60.0f);
-        case 2: return new CLaserGun(0.5f, 50.0f);
-        case 3: return new CLaserShotGun(8.0f, 50.0f);
-        case 4: return new CParticleCannon(20.0f, 60.0f);
-        default: return nullptr;
+        case 0:
+            return new CProtonGun(1.0f, 30.0f);
+        case 1:
+            return new CStarGun(5.0f, 60.0f);
+        case 2:
+            return new CLaserGun(0.5f, 50.0f);
+        case 3:
+            return new CLaserShotGun(8.0f, 50.0f);
+        case 4:
+            return new CParticleCannon(20.0f, 60.0f);
+        default:
+            return nullptr;
     }
 }
 

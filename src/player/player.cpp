@@ -6,8 +6,8 @@
 
 #include "effects/emitter.h"
 #include "player/weapon.h"
-#include "shell/world.h"
 #include "shots/shot.h"
+#include "world/world.h"
 
 namespace {
 

@@ -16,17 +16,17 @@ public:
     void PickupBonus(CBonus* bonus);  // defined with the pick-up pass
     void Draw();
 
-    float x, y;        // centre, world pixels
-    float vx, vy;      // velocity, pixels per frame at 85 fps
-    float radius;      // body, hit and reach radius, pixels
-    float aimAngle;    // degrees, from the ship towards the pointer (-270..90)
-    float glow;        // halo opacity, pulses 0.5..0.8
-    float maxSpeed;    // speed limit per axis, pixels per frame
+    float x, y;      // centre, world pixels
+    float vx, vy;    // velocity, pixels per frame at 85 fps
+    float radius;    // body, hit and reach radius, pixels
+    float aimAngle;  // degrees, from the ship towards the pointer (-270..90)
+    float glow;      // halo opacity, pulses 0.5..0.8
+    float maxSpeed;  // speed limit per axis, pixels per frame
     float health;
     float maxHealth;
-    short glowDir;     // +1 or -1
+    short glowDir;  // +1 or -1
     ol::Rgba color;
-    CWeapon* weapon;   // owned; never null while the ship lives
+    CWeapon* weapon;  // owned; never null while the ship lives
 };
 
 void ThinkPlayer();

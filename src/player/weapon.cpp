@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "shell/world.h"
 #include "shots/laser.h"
 #include "shots/proton.h"
+#include "world/world.h"
 
 namespace {
 

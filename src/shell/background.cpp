@@ -2,7 +2,7 @@
 
 #include <allegro.h>
 
-#include "shell/world.h"
+#include "world/world.h"
 
 namespace {
 

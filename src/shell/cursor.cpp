@@ -2,7 +2,7 @@
 
 #include <allegro.h>
 
-#include "shell/world.h"
+#include "world/world.h"
 
 void DrawMouse() {
     const int x = mouse_x;

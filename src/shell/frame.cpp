@@ -14,9 +14,9 @@
 #include "shell/cursor.h"
 #include "shell/hud.h"
 #include "shell/input.h"
-#include "shell/world.h"
 #include "shots/shot.h"
 #include "shots/shotpass.h"
+#include "world/world.h"
 
 namespace {
 

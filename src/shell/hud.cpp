@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/world.h"
+#include "world/world.h"
 
 void DrawHUD() {
     const std::string kills = ol::ToString(Kills);

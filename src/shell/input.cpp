@@ -2,6 +2,6 @@
 
 #include <allegro.h>
 
-#include "shell/world.h"
+#include "world/world.h"
 
 void UpdateMouse() { LB_Down = (mouse_b & 1) != 0; }

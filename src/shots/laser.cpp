@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "effects/emitter.h"
-#include "shell/world.h"
 #include "shots/shotmath.h"
+#include "world/world.h"
 
 using shotmath::CosDeg;
 using shotmath::DrawGlow;

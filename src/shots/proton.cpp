@@ -1,12 +1,12 @@
 #include "shots/proton.h"
 
 #include "effects/emitter.h"
-#include "shell/world.h"
 #include "shots/shotmath.h"
+#include "world/world.h"
 
 using shotmath::CosDeg;
-using shotmath::SinDeg;
 using shotmath::ShotImage;
+using shotmath::SinDeg;
 
 namespace {
 

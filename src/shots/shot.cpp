@@ -1,12 +1,25 @@
 #include "shots/shot.h"
 
-#include "shell/world.h"
+#include "world/world.h"
 
 CShot::CShot(int generation, float x, float y, float size, float angle, float startOpacity,
              float speed, ol::Rgba color, float life, float damage)
-    : x(x), y(y), size(size), angle(angle), spin(0.0f), opacity(startOpacity),
-      startOpacity(startOpacity), speed(speed), age(0.0f), life(life), damage(damage),
-      color(color), generation(generation), headX(x), headY(y), stopped(false) {}
+    : x(x),
+      y(y),
+      size(size),
+      angle(angle),
+      spin(0.0f),
+      opacity(startOpacity),
+      startOpacity(startOpacity),
+      speed(speed),
+      age(0.0f),
+      life(life),
+      damage(damage),
+      color(color),
+      generation(generation),
+      headX(x),
+      headY(y),
+      stopped(false) {}
 
 // The points themselves belong to the beam, which deletes them.
 CShot::~CShot() = default;

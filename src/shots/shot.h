@@ -24,12 +24,12 @@ public:
     float startOpacity;  // opacity before the first ThinkDie
     float speed;         // pixels per frame at 85 fps
     float age;
-    float life;          // removed once age >= life
-    float damage;        // health taken per hit
+    float life;    // removed once age >= life
+    float damage;  // health taken per hit
     ol::Rgba color;
-    int generation;      // star multiplication generation
-    float headX, headY;  // laser and beam head
-    bool stopped;        // laser: the head has reached an enemy
+    int generation;                  // star multiplication generation
+    float headX, headY;              // laser and beam head
+    bool stopped;                    // laser: the head has reached an enemy
     std::vector<ol::Vec2D*> points;  // beam vertices, owned by the beam
 };
 

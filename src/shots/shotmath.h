@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ol/ol.h"
-#include "shell/world.h"
+#include "world/world.h"
 
 namespace shotmath {
 

@@ -4,9 +4,9 @@
 
 #include "enemies/enemy.h"
 #include "player/player.h"
-#include "shell/world.h"
 #include "shots/laser.h"
 #include "shots/shot.h"
+#include "world/world.h"
 
 namespace {
 

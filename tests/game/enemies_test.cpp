@@ -64,10 +64,8 @@ TEST_F(EnemyTest, ShooterBodyGrowsWithCorners) {
         float radius, health, speed, turnRate;
     };
     const Case cases[] = {
-        {3, 16.0f, 1.0f, 1.0f, 2.0f},
-        {4, 16.2f, 2.5f, 1.035f, 2.5f},
-        {5, 16.44f, 6.25f, 1.07f, 3.0f},
-        {6, 16.728f, 15.625f, 1.105f, 3.5f},
+        {3, 16.0f, 1.0f, 1.0f, 2.0f},         {4, 16.2f, 2.5f, 1.035f, 2.5f},
+        {5, 16.44f, 6.25f, 1.07f, 3.0f},      {6, 16.728f, 15.625f, 1.105f, 3.5f},
         {7, 17.0736f, 39.0625f, 1.14f, 4.0f},
     };
     for (const Case& c : cases) {
@@ -254,13 +252,13 @@ TEST_F(EnemyTest, TurnsTowardsTheTargetsSideAndStepsAlongTheNewHeading) {
         float turn;                         // expected change of heading
     };
     const Case cases[] = {
-        {200.0f, 0.0f, 0.0f, -2.0f},    // dead ahead: towards decreasing angles
-        {0.0f, 200.0f, 0.0f, 2.0f},     // below on screen: clockwise
-        {0.0f, -200.0f, 0.0f, -2.0f},   // above
-        {-200.0f, 1.0f, 0.0f, 2.0f},    // behind, a little below
-        {200.0f, 0.0f, 90.0f, -2.0f},   // right of an enemy flying down
-        {-200.0f, 0.0f, 90.0f, 2.0f},   // left of it
-        {0.0f, 200.0f, 720.0f, 2.0f},   // headings are never wrapped
+        {200.0f, 0.0f, 0.0f, -2.0f},   // dead ahead: towards decreasing angles
+        {0.0f, 200.0f, 0.0f, 2.0f},    // below on screen: clockwise
+        {0.0f, -200.0f, 0.0f, -2.0f},  // above
+        {-200.0f, 1.0f, 0.0f, 2.0f},   // behind, a little below
+        {200.0f, 0.0f, 90.0f, -2.0f},  // right of an enemy flying down
+        {-200.0f, 0.0f, 90.0f, 2.0f},  // left of it
+        {0.0f, 200.0f, 720.0f, 2.0f},  // headings are never wrapped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.targetDx << "," << c.targetDy << " @" << c.heading);
@@ -357,8 +355,8 @@ TEST_F(EnemyTest, ShooterFiresOnlyWithinRangeOfTheShip) {
         bool fires;
     };
     // 300 pixels of proton flight plus the ship's radius of 25.
-    for (const Case& c : {Case{324.9f, true}, Case{325.1f, false}, Case{10.0f, true},
-                          Case{2000.0f, false}}) {
+    for (const Case& c :
+         {Case{324.9f, true}, Case{325.1f, false}, Case{10.0f, true}, Case{2000.0f, false}}) {
         SCOPED_TRACE(c.distance);
         EShots.clear();
         P1 = NewShip(400.0f + c.distance * 0.6f, 300.0f - c.distance * 0.8f);
@@ -550,8 +548,8 @@ TEST_F(EnemyTest, SpawnPointsAvoidTheShipAndStayInTheWorld) {
         float x, y, radius;
     };
     // A huge ship makes most draws fall near it, so the redraw is really exercised.
-    for (const Case& c : {Case{600.0f, 450.0f, 25.0f}, Case{600.0f, 450.0f, 400.0f},
-                          Case{60.0f, 60.0f, 300.0f}}) {
+    for (const Case& c :
+         {Case{600.0f, 450.0f, 25.0f}, Case{600.0f, 450.0f, 400.0f}, Case{60.0f, 60.0f, 300.0f}}) {
         SCOPED_TRACE(c.radius);
         P1 = NewShip(c.x, c.y, c.radius);
         const float keepOut = c.radius + 25.0f;
@@ -684,7 +682,7 @@ TEST_F(EnemyTest, DeadChaserGivesAKill125ExperienceAndABurst) {
 TEST_F(EnemyTest, ExperienceForAShooterDependsOnItsCorners) {
     struct Case {
         int sides;
-        float base;  // (sides - 2) * 125
+        float base;     // (sides - 2) * 125
         int numerator;  // 100 * sides - 300, shared out by r in -6..5 without 0
     };
     for (const Case& c : {Case{3, 125.0f, 0}, Case{4, 250.0f, 100}, Case{5, 375.0f, 200}}) {

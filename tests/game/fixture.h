@@ -10,8 +10,8 @@
 #include "game/screen_seam.h"
 #include "pickups/bonus.h"
 #include "player/player.h"
-#include "shell/world.h"
 #include "shots/shot.h"
+#include "world/world.h"
 
 inline void ClearWorld() {
     if (P1 != nullptr) {

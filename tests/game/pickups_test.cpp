@@ -222,8 +222,8 @@ TEST_F(PickupsTest, PickupCollectedWithinHalfItsLargestSizePlusTheShipsRadius) {
         float distance;
         bool collected;
     };
-    const Case cases[] = {{true, 57.0f, true},   {true, 57.1f, false},
-                          {false, 47.5f, true},  {false, 47.6f, false}};
+    const Case cases[] = {
+        {true, 57.0f, true}, {true, 57.1f, false}, {false, 47.5f, true}, {false, 47.6f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.weapon << " " << c.distance);
         CBonus* b = c.weapon
@@ -331,8 +331,7 @@ TEST_F(PickupsTest, WeaponPickupGivesAFreshWeaponOfItsType) {
         {0, 1.0f, 30.0f, [](const CWeapon* w) { return !!dynamic_cast<const CProtonGun*>(w); }},
         {1, 5.0f, 60.0f, [](const CWeapon* w) { return !!dynamic_cast<const CStarGun*>(w); }},
         {2, 0.5f, 50.0f, [](const CWeapon* w) { return !!dynamic_cast<const CLaserGun*>(w); }},
-        {3, 8.0f, 50.0f,
-         [](const CWeapon* w) { return !!dynamic_cast<const CLaserShotGun*>(w); }},
+        {3, 8.0f, 50.0f, [](const CWeapon* w) { return !!dynamic_cast<const CLaserShotGun*>(w); }},
         {4, 20.0f, 60.0f,
          [](const CWeapon* w) { return !!dynamic_cast<const CParticleCannon*>(w); }},
     };
@@ -402,8 +401,8 @@ TEST_F(PickupsTest, BombRangeIs400PlusTheEnemysRadius) {
         bool inRange;
     };
     const Case cases[] = {
-        {410, 0, 10, true},  {-246, 328, 10, true}, {410, 0, 9.99f, false},
-        {0, -400, 0, true},  {0, -400.5f, 0, false},
+        {410, 0, 10, true}, {-246, 328, 10, true},  {410, 0, 9.99f, false},
+        {0, -400, 0, true}, {0, -400.5f, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " r " << c.radius);

@@ -22,8 +22,8 @@ protected:
     void Hold(int k, bool down = true) { key[k] = down ? 1 : 0; }
     // An enemy proton of the given damage, appended to EShots.
     void AddEnemyShot(float x, float y, float damage) {
-        EShots.push_back(new CProton(0, x, y, 24.0f, 0.0f, 1.0f, 1.0f,
-                                     ol::Rgba(1.0, 0.0, 0.0, 0.5), 60.0f, damage));
+        EShots.push_back(new CProton(0, x, y, 24.0f, 0.0f, 1.0f, 1.0f, ol::Rgba(1.0, 0.0, 0.0, 0.5),
+                                     60.0f, damage));
     }
 };
 
@@ -33,8 +33,8 @@ TEST_F(PlayerTest, AimPointsAtThePointerWithinMinus270To90) {
         float expected;
     };
     const Case cases[] = {
-        {500, 300, 0.0f},    {400, 400, -270.0f}, {400, 200, -90.0f},  {300, 300, -180.0f},
-        {500, 400, 45.0f},   {300, 200, -135.0f}, {500, 200, -45.0f},  {300, 400, -225.0f},
+        {500, 300, 0.0f},  {400, 400, -270.0f}, {400, 200, -90.0f}, {300, 300, -180.0f},
+        {500, 400, 45.0f}, {300, 200, -135.0f}, {500, 200, -45.0f}, {300, 400, -225.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pointer " << c.mx << "," << c.my);
@@ -208,8 +208,8 @@ TEST_F(PlayerTest, FrictionStopsAVelocityBelowItsStep) {
     struct Case {
         float v, after;
     };
-    const Case cases[] = {{0.079f, 0.0f}, {-0.079f, 0.0f}, {0.5f, 0.42f}, {-0.5f, -0.42f},
-                          {0.0f, 0.0f}};
+    const Case cases[] = {
+        {0.079f, 0.0f}, {-0.079f, 0.0f}, {0.5f, 0.42f}, {-0.5f, -0.42f}, {0.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
         P1->x = 400;
@@ -241,9 +241,8 @@ TEST_F(PlayerTest, CameraFollowsOnlyInTheOuterThirdTheShipHeadsTo) {
         bool follows;
     };
     const Case horizontal[] = {
-        {200, -2, true},   {200, 2, false}, {265.5f, -2, true}, {266, -2, false},
-        {400, -2, false},  {400, 2, false}, {532, 2, false},    {532.5f, 2, true},
-        {700, 2, true},    {700, -2, false},
+        {200, -2, true}, {200, 2, false}, {265.5f, -2, true}, {266, -2, false}, {400, -2, false},
+        {400, 2, false}, {532, 2, false}, {532.5f, 2, true},  {700, 2, true},   {700, -2, false},
     };
     for (const Case& c : horizontal) {
         SCOPED_TRACE(testing::Message() << "x " << c.screenAfterMove << " v " << c.v);

@@ -10,10 +10,12 @@
 
 #include "game/fixture.h"
 #include "ol/core/Png.h"
+#include "shell/assets.h"
 #include "shell/background.h"
 #include "shell/camera.h"
 #include "shell/cursor.h"
 #include "shell/input.h"
+#include "shell/opening.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shots/proton.h"
@@ -58,17 +60,14 @@ TEST_F(ShellTest, CameraIsClampedIntoTheWorld) {
         float x, y, wantX, wantY;
     };
     const Case cases[] = {
-        {800, 600, -3.0f, -3.0f, 0.0f, 0.0f},
-        {800, 600, 402.0f, 302.0f, 400.0f, 300.0f},
-        {800, 600, 400.0f, 300.0f, 400.0f, 300.0f},
-        {800, 600, 123.5f, 250.25f, 123.5f, 250.25f},
-        {800, 600, -0.5f, 301.0f, 0.0f, 300.0f},
-        {800, 600, 1e6f, -1e6f, 400.0f, 0.0f},
-        {1024, 768, 514.0f, 386.0f, 512.0f, 384.0f},
-        {1024, 768, 511.0f, 383.0f, 511.0f, 383.0f},
+        {800, 600, -3.0f, -3.0f, 0.0f, 0.0f},        {800, 600, 402.0f, 302.0f, 400.0f, 300.0f},
+        {800, 600, 400.0f, 300.0f, 400.0f, 300.0f},  {800, 600, 123.5f, 250.25f, 123.5f, 250.25f},
+        {800, 600, -0.5f, 301.0f, 0.0f, 300.0f},     {800, 600, 1e6f, -1e6f, 400.0f, 0.0f},
+        {1024, 768, 514.0f, 386.0f, 512.0f, 384.0f}, {1024, 768, 511.0f, 383.0f, 511.0f, 383.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screenW << "x" << c.screenH << " cam " << c.x << "," << c.y);
+        SCOPED_TRACE(testing::Message()
+                     << c.screenW << "x" << c.screenH << " cam " << c.x << "," << c.y);
         SetScreenSize(c.screenW, c.screenH);
         CamX = c.x;
         CamY = c.y;
@@ -100,14 +99,12 @@ TEST_F(ShellTest, BackgroundTilesCoverTheWorld) {
         {800, 600, 600, 450, 4},    // an exact quarter
         {800, 600, 512, 512, 6},    // 3 columns, 2 rows
         {1024, 768, 512, 512, 9},   // 1536x1152: 3 by 3
-        {1024, 768, 1536, 1152, 1},
-        {800, 600, 1, 900, 1200},
-        {800, 600, 0, 900, 0},
-        {800, 600, 1200, 0, 0},
-        {800, 600, 0, 0, 0},
+        {1024, 768, 1536, 1152, 1}, {800, 600, 1, 900, 1200}, {800, 600, 0, 900, 0},
+        {800, 600, 1200, 0, 0},     {800, 600, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screenW << "x" << c.screenH << " image " << c.w << "x" << c.h);
+        SCOPED_TRACE(testing::Message()
+                     << c.screenW << "x" << c.screenH << " image " << c.w << "x" << c.h);
         SetScreenSize(c.screenW, c.screenH);
         EXPECT_EQ(BackgroundTiles(c.w, c.h), c.tiles);
     }
@@ -127,7 +124,8 @@ TEST_F(ShellTest, LeftButtonFlagFollowsTheButtonEveryFrame) {
     const struct {
         int buttons;
         bool down;
-    } frames[] = {{0, false}, {1, true}, {1, true}, {3, true}, {2, false}, {0, false}, {5, true}, {4, false}};
+    } frames[] = {{0, false}, {1, true},  {1, true}, {3, true},
+                  {2, false}, {0, false}, {5, true}, {4, false}};
     for (const auto& f : frames) {
         mouse_b = f.buttons;
         UpdateMouse();
@@ -330,7 +328,8 @@ TEST_F(ShellTest, OpeningPopulationKeepsClearOfTheShip) {
                 EXPECT_FLOAT_EQ(e->radius, 16.0f);
                 bool inPalette = false;
                 for (const ol::Rgba& c : Colors)
-                    inPalette |= c.r == e->baseColor.r && c.g == e->baseColor.g && c.b == e->baseColor.b;
+                    inPalette |=
+                        c.r == e->baseColor.r && c.g == e->baseColor.g && c.b == e->baseColor.b;
                 EXPECT_TRUE(inPalette);
             }
         }
@@ -357,7 +356,8 @@ TEST_F(ShellTest, OpeningEnemiesVaryBetweenRuns) {
             }
             ++shooters;
             for (int i = 0; i < 7; ++i)
-                if (Colors[i].r == e->baseColor.r && Colors[i].g == e->baseColor.g && Colors[i].b == e->baseColor.b)
+                if (Colors[i].r == e->baseColor.r && Colors[i].g == e->baseColor.g &&
+                    Colors[i].b == e->baseColor.b)
                     colourSeen[i] = true;
         }
         ClearWorld();
@@ -372,8 +372,10 @@ TEST_F(ShellTest, OpeningEnemiesVaryBetweenRuns) {
 TEST_F(ShellTest, ExitLeavesNothingBehind) {
     CreateOpening();
     // A first-generation star leaves children and a burst as it is deleted.
-    Shots.push_back(new CStar(0, 100.0f, 100.0f, 20.0f, 0.0f, 1.0f, 2.0f, ol::Rgba(1.0, 1.0, 1.0, 1.0), 5.0f, 1.0f));
-    EShots.push_back(new CProton(0, 50.0f, 50.0f, 10.0f, 0.0f, 1.0f, 1.0f, ol::Rgba(1.0, 0.0, 0.0, 1.0), 5.0f, 1.0f));
+    Shots.push_back(new CStar(0, 100.0f, 100.0f, 20.0f, 0.0f, 1.0f, 2.0f,
+                              ol::Rgba(1.0, 1.0, 1.0, 1.0), 5.0f, 1.0f));
+    EShots.push_back(new CProton(0, 50.0f, 50.0f, 10.0f, 0.0f, 1.0f, 1.0f,
+                                 ol::Rgba(1.0, 0.0, 0.0, 1.0), 5.0f, 1.0f));
     Game = true;
     mAngle = 3.0f;
     Exit();
@@ -396,10 +398,10 @@ TEST_F(ShellTest, MissingAssetsNamesEveryRequiredFile) {
     ASSERT_TRUE(BMPSHOT.empty());
     const std::vector<std::string> missing = MissingAssets();
     const char* expected[] = {
-        "data/projectiles/1.png", "data/projectiles/1_a.png", "data/projectiles/3.png",
-        "data/projectiles/3_a.png", "data/weapons/5.png",     "data/weapons/5_a.png",
-        "data/bonuses/1.png",     "data/bombs/1_a.png",       "data/cursor.png",
-        "data/cursor_a.png",      "data/backgrounds/1.png",   "data/fonts/fps.ttf",
+        "data/projectiles/1.png",   "data/projectiles/1_a.png", "data/projectiles/3.png",
+        "data/projectiles/3_a.png", "data/weapons/5.png",       "data/weapons/5_a.png",
+        "data/bonuses/1.png",       "data/bombs/1_a.png",       "data/cursor.png",
+        "data/cursor_a.png",        "data/backgrounds/1.png",   "data/fonts/fps.ttf",
         "data/fonts/main.ttf",
     };
     for (const char* name : expected) {

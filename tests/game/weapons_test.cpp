@@ -139,8 +139,8 @@ TEST_F(WeaponsTest, AimIsTruncatedTowardsZero) {
     struct Case {
         float aim, expected;
     };
-    const Case cases[] = {{-269.5f, -269.0f}, {89.5f, 89.0f}, {-0.5f, 0.0f},
-                          {45.9f, 45.0f},     {-270.0f, -270.0f}};
+    const Case cases[] = {
+        {-269.5f, -269.0f}, {89.5f, 89.0f}, {-0.5f, 0.0f}, {45.9f, 45.0f}, {-270.0f, -270.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aim);
         CLaserGun gun(0.5f, 50.0f);

@@ -1,7 +1,6 @@
 // Bitmaps load into memory without a screen; bad files give invalid bitmaps
 // and one log line, never a crash.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +10,8 @@
 #include <vector>
 
 #include "ol/Bitmap.h"
-#include "ol/Util.h"
 #include "ol/core/Png.h"
+#include "ol/core/Util.h"
 
 namespace {
 
@@ -23,7 +22,8 @@ int CountLogLines(const std::string& err) {
     size_t pos = 0;
     while (pos < err.size()) {
         const size_t end = err.find('\n', pos);
-        const std::string line = err.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        const std::string line =
+            err.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         if (line.rfind("ol: ", 0) == 0) ++lines;
         if (end == std::string::npos) break;
         pos = end + 1;
@@ -108,7 +108,8 @@ TEST_F(BitmapLoadTest, BadInputsGiveAnInvalidBitmapAndOneLogLine) {
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        const ol::Bitmap bmp = c.alpha.empty() ? ol::Bitmap(c.file, 0) : ol::Bitmap(c.file, c.alpha, 0);
+        const ol::Bitmap bmp =
+            c.alpha.empty() ? ol::Bitmap(c.file, 0) : ol::Bitmap(c.file, c.alpha, 0);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(bmp.IsValid()) << c.what;
         EXPECT_EQ(bmp.Width(), 0) << c.what;
@@ -160,7 +161,8 @@ TEST_F(BitmapLoadTest, EmptyBitmapSavesAndDestroyInvalidates) {
     ol::Bitmap bmp(6, 4);
     ASSERT_TRUE(bmp.IsValid());
     ASSERT_EQ(bmp.Pixels().size(), 6u * 4 * 4);
-    EXPECT_TRUE(std::all_of(bmp.Pixels().begin(), bmp.Pixels().end(), [](unsigned char v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(bmp.Pixels().begin(), bmp.Pixels().end(),
+                            [](unsigned char v) { return v == 0; }));
     ASSERT_TRUE(bmp.Save(Path("out.png")));
     ol::Image back;
     ASSERT_TRUE(ol::ReadPng(Path("out.png"), back));

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ol/Bitmap.h"
-#include "ol/Rgba.h"
+#include "ol/core/Rgba.h"
 
 namespace {
 
@@ -37,15 +37,23 @@ struct TintCase {
 
 TEST(TintPixel, MixesTowardsTheTintByItsAlphaKeepingTheImageAlpha) {
     const TintCase cases[] = {
-        {{1.0, 1.0, 1.0, 0.5}, {1.0, 0.0, 0.0, 1.0}, {1.0, 0.0, 0.0, 0.5}, "full strength replaces"},
+        {{1.0, 1.0, 1.0, 0.5},
+         {1.0, 0.0, 0.0, 1.0},
+         {1.0, 0.0, 0.0, 0.5},
+         "full strength replaces"},
         {{0.2, 0.4, 0.6, 1.0}, {1.0, 1.0, 1.0, 0.0}, {0.2, 0.4, 0.6, 1.0}, "zero strength keeps"},
         {{1.0, 1.0, 1.0, 1.0}, {1.0, 0.0, 0.0, 0.5}, {1.0, 0.5, 0.5, 1.0}, "half way"},
         {{0.0, 0.0, 0.0, 0.25}, {0.5, 1.0, 0.5, 1.0}, {0.5, 1.0, 0.5, 0.25}, "cursor glow green"},
-        {{1.0, 1.0, 1.0, 1.0}, {0.0, 0.0, 1.0, 180 / 255.0}, {75 / 255.0, 75 / 255.0, 1.0, 1.0},
+        {{1.0, 1.0, 1.0, 1.0},
+         {0.0, 0.0, 1.0, 180 / 255.0},
+         {75 / 255.0, 75 / 255.0, 1.0, 1.0},
          "palette alpha 180 takes 71%"},
         {{0.0, 0.0, 0.0, 1.0}, {1.4, 1.2, -0.3, 1.0}, {1.0, 1.0, 0.0, 1.0}, "tint clamped to 0..1"},
         {{0.2, 0.2, 0.2, 1.0}, {1.0, 1.0, 1.0, 1.7}, {1.0, 1.0, 1.0, 1.0}, "strength clamped to 1"},
-        {{0.2, 0.2, 0.2, 1.0}, {1.0, 1.0, 1.0, -0.5}, {0.2, 0.2, 0.2, 1.0}, "negative strength is none"},
+        {{0.2, 0.2, 0.2, 1.0},
+         {1.0, 1.0, 1.0, -0.5},
+         {0.2, 0.2, 0.2, 1.0},
+         "negative strength is none"},
     };
     for (const TintCase& c : cases) {
         const ol::Rgba got = ol::TintPixel(c.image, c.tint);

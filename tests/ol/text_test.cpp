@@ -11,7 +11,9 @@ const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class TextMetrics : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(font.Load(kFont, 20, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0), 0, true)); }
+    void SetUp() override {
+        ASSERT_TRUE(font.Load(kFont, 20, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0), 0, true));
+    }
     ol::TextRenderer font;
 };
 

@@ -9,11 +9,11 @@
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "ol/ol.h"
-#include "shell/world.h"
 #include "shots/proton.h"
 #include "shots/shot.h"
 #include "window/frame_reader.h"
 #include "window/screen_once.h"
+#include "world/world.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ TEST_F(EnemiesDrawTest, EnemyGlowsInItsColourWithItsBarBelow) {
     const Sum bar = Bar(*cyan, 0.1f, 0.9f);
     EXPECT_GT(bar.g, 150.0 * 3 * 20);
     const int barY = static_cast<int>(cyan->y + cyan->radius + 11);
-    const Sum gapBelow = Box(static_cast<int>(cyan->x) - 10, barY + 6,
-                             static_cast<int>(cyan->x) + 10, barY + 9);
+    const Sum gapBelow =
+        Box(static_cast<int>(cyan->x) - 10, barY + 6, static_cast<int>(cyan->x) + 10, barY + 9);
     EXPECT_LT(gapBelow.g * 4, bar.g);
 }
 
@@ -123,8 +123,8 @@ TEST_F(EnemiesDrawTest, HitFlashWhitensTheEnemyAndFadesBack) {
     Enemies = {hit, calm};
     FinishSpawnIn(hit);
     FinishSpawnIn(calm);
-    Shots.push_back(new CProton(0, hit->x, hit->y, 32, 0, 0.8f, 4, ol::Rgba(0.5, 0.5, 1.0, 0.8),
-                                60, 0.1f));
+    Shots.push_back(
+        new CProton(0, hit->x, hit->y, 32, 0, 0.8f, 4, ol::Rgba(0.5, 0.5, 1.0, 0.8), 60, 0.1f));
     hit->ThinkCollide();
     KillEmitters();
     DrawFrame("/tmp/qv_enemies_flash.png");

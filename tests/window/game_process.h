@@ -165,7 +165,8 @@ public:
     Window FindWindow(double seconds = kStartSeconds) {
         WaitFor(seconds, [&] {
             if (!Running()) return true;
-            std::istringstream ids(Shell("xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null"));
+            std::istringstream ids(
+                Shell("xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null"));
             unsigned long id;
             while (ids >> id) window = id;
             return window != 0;

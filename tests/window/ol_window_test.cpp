@@ -1,6 +1,5 @@
 // The kit drawing into a real window, read back from the shown frame.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -10,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ol/Backend.h"
-#include "ol/ol.h"
 #include "ol/core/Png.h"
+#include "ol/gl/Backend.h"
+#include "ol/ol.h"
 #include "window/frame_reader.h"
 #include "window/screen_once.h"
 
@@ -42,7 +41,8 @@ fs::path TempDir() {
 
 // An opaque white w x h PNG, written once per size.
 std::string WhitePng(int w, int h) {
-    const std::string path = (TempDir() / ("white_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string();
+    const std::string path =
+        (TempDir() / ("white_" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string();
     if (!fs::exists(path)) {
         ol::Image img;
         img.width = w;
@@ -110,12 +110,42 @@ TEST_F(KitWindowTest, TintedSpriteLandsWhereAndInTheColourExpected) {
     ASSERT_TRUE(white.IsValid());
     const SpriteCase cases[] = {
         {"red tint, additive", {0.0, 0.0, 0.0, 1.0}, 1, {1.0, 0.0, 0.0, 1.0}, 1.0f, {255, 0, 0}},
-        {"red tint, half opacity, additive", {0.0, 0.0, 0.0, 1.0}, 1, {1.0, 0.0, 0.0, 1.0}, 0.5f, {128, 0, 0}},
-        {"green tint adds to grey", {0.25, 0.25, 0.25, 1.0}, 1, {0.0, 1.0, 0.0, 1.0}, 1.0f, {64, 255, 64}},
-        {"half tint, alpha blend", {0.0, 0.0, 0.0, 1.0}, 0, {1.0, 0.0, 0.0, 0.5}, 1.0f, {255, 128, 128}},
-        {"no tint, half opacity", {0.0, 0.0, 0.0, 1.0}, 0, {0.0, 0.0, 0.0, 0.0}, 0.5f, {128, 128, 128}},
-        {"tint above 1 is clamped", {0.0, 0.0, 0.0, 1.0}, 1, {1.5, 0.5, -1.0, 1.0}, 1.0f, {255, 128, 0}},
-        {"opacity 0 draws nothing", {0.0, 0.0, 1.0, 1.0}, 1, {1.0, 0.0, 0.0, 1.0}, 0.0f, {0, 0, 255}},
+        {"red tint, half opacity, additive",
+         {0.0, 0.0, 0.0, 1.0},
+         1,
+         {1.0, 0.0, 0.0, 1.0},
+         0.5f,
+         {128, 0, 0}},
+        {"green tint adds to grey",
+         {0.25, 0.25, 0.25, 1.0},
+         1,
+         {0.0, 1.0, 0.0, 1.0},
+         1.0f,
+         {64, 255, 64}},
+        {"half tint, alpha blend",
+         {0.0, 0.0, 0.0, 1.0},
+         0,
+         {1.0, 0.0, 0.0, 0.5},
+         1.0f,
+         {255, 128, 128}},
+        {"no tint, half opacity",
+         {0.0, 0.0, 0.0, 1.0},
+         0,
+         {0.0, 0.0, 0.0, 0.0},
+         0.5f,
+         {128, 128, 128}},
+        {"tint above 1 is clamped",
+         {0.0, 0.0, 0.0, 1.0},
+         1,
+         {1.5, 0.5, -1.0, 1.0},
+         1.0f,
+         {255, 128, 0}},
+        {"opacity 0 draws nothing",
+         {0.0, 0.0, 1.0, 1.0},
+         1,
+         {1.0, 0.0, 0.0, 1.0},
+         0.0f,
+         {0, 0, 255}},
     };
     for (const SpriteCase& c : cases) {
         ClearTo(c.background);
@@ -123,7 +153,8 @@ TEST_F(KitWindowTest, TintedSpriteLandsWhereAndInTheColourExpected) {
         white.BlitTransformed(400, 300, 32, 32, 8, 8, 0.0f, ol::TintMode(c.tint), c.opacity);
         ol::Blenders::Set(0);
         const Frame f = Show();
-        const Px bg{static_cast<int>(c.background.r * 255 + 0.5f), static_cast<int>(c.background.g * 255 + 0.5f),
+        const Px bg{static_cast<int>(c.background.r * 255 + 0.5f),
+                    static_cast<int>(c.background.g * 255 + 0.5f),
                     static_cast<int>(c.background.b * 255 + 0.5f)};
         // The pivot (8, 8) of 16 scaled to 32 is the sprite's centre.
         EXPECT_TRUE(Near(f.At(400, 300), c.expected)) << c.what;
@@ -145,7 +176,8 @@ TEST_F(KitWindowTest, ImageAlphaFromTheGreyFileScalesTheSprite) {
     ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
     half.Blit(100, 100);  // alpha blending: half white over blue
     ol::Blenders::Set(1);
-    half.BlitTransformed(300, 100, 16, 16, 0, 0, 0.0f, ol::TintMode(ol::Rgba(1.0, 0.0, 0.0, 1.0)), 0.5f);
+    half.BlitTransformed(300, 100, 16, 16, 0, 0, 0.0f, ol::TintMode(ol::Rgba(1.0, 0.0, 0.0, 1.0)),
+                         0.5f);
     ol::Blenders::Set(0);
     const Frame f = Show();
     EXPECT_TRUE(Near(f.At(108, 108), {128, 128, 255}));
@@ -177,7 +209,8 @@ TEST_F(KitWindowTest, ShapesLandWhereDrawn) {
     ol::Circle({500, 300}, 40, 3).DrawOutline(ol::Rgba(0.0, 1.0, 0.0, 1.0));
     ol::Rect(600, 500, 40, 3, 2).DrawOutline(ol::Rgba(1.0, 1.0, 0.0, 1.0));
     ol::Rect(100, 500, 50, 20).Draw(ol::Rgba(1.0, 1.0, 1.0, 0.5));
-    ol::Rect(200, 500, 50, 20).Draw(ol::Rgba(1.0, 1.0, 1.0, 1.0).WithAlpha(-0.6f));  // draws nothing
+    ol::Rect(200, 500, 50, 20)
+        .Draw(ol::Rgba(1.0, 1.0, 1.0, 1.0).WithAlpha(-0.6f));  // draws nothing
     ol::Poly body({{300, 300}, {340, 300}, {300, 340}}, ol::Vec2D(300, 300));
     body.TransformBy(ol::Placement(ol::Vec2D(0, 200)));
     body.Draw(ol::Rgba(0.0, 1.0, 1.0, 1.0));
@@ -221,7 +254,8 @@ TEST_F(KitWindowTest, FastBlitsTileAtTheirOpacity) {
     white.FinishFastBlitting();
     const Frame f = Show();
     for (int y = 100; y < 164; y += 7)
-        for (int x = 100; x < 164; x += 7) ASSERT_TRUE(Near(f.At(x, y), {128, 128, 128})) << x << "," << y;
+        for (int x = 100; x < 164; x += 7)
+            ASSERT_TRUE(Near(f.At(x, y), {128, 128, 128})) << x << "," << y;
     EXPECT_TRUE(Near(f.At(166, 120), {0, 0, 0}));
 }
 
@@ -236,7 +270,8 @@ protected:
         const auto wanted = GetParam();
         if (wanted == ol::backend::FrameSource::Front && probed != wanted)
             GTEST_SKIP() << "this driver gives no readable front buffer";
-        if (wanted == ol::backend::FrameSource::KeptBack && probed == ol::backend::FrameSource::Snapshot)
+        if (wanted == ol::backend::FrameSource::KeptBack &&
+            probed == ol::backend::FrameSource::Snapshot)
             GTEST_SKIP() << "this driver does not keep the back buffer";
         ol::backend::SetFrameSource(wanted);
         ol::Canvas::Refresh();  // a frame shown with this source in use
@@ -297,15 +332,19 @@ TEST_P(ScreenshotTest, SavesTheShownFrame) {
 
 std::string SourceName(const ::testing::TestParamInfo<ol::backend::FrameSource>& info) {
     switch (info.param) {
-        case ol::backend::FrameSource::Front: return "Front";
-        case ol::backend::FrameSource::KeptBack: return "KeptBack";
-        case ol::backend::FrameSource::Snapshot: return "Snapshot";
+        case ol::backend::FrameSource::Front:
+            return "Front";
+        case ol::backend::FrameSource::KeptBack:
+            return "KeptBack";
+        case ol::backend::FrameSource::Snapshot:
+            return "Snapshot";
     }
     return "Unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ScreenshotTest,
-                         ::testing::Values(ol::backend::FrameSource::Front, ol::backend::FrameSource::KeptBack,
+                         ::testing::Values(ol::backend::FrameSource::Front,
+                                           ol::backend::FrameSource::KeptBack,
                                            ol::backend::FrameSource::Snapshot),
                          SourceName);
 
@@ -380,7 +419,8 @@ ol::TextRenderer gLateFont;
 void EarlyAndLateObjects() {
     gEarlyBitmap = std::make_unique<ol::Bitmap>(WhitePng(16, 16), 0);
     if (!gEarlyBitmap->IsValid()) std::exit(3);
-    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, false, 32, 8, 0)) std::exit(4);
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, false, 32, 8, 0))
+        std::exit(4);
     if (!gLateFont.Load(FontFile(), 15, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0))) std::exit(5);
     for (int round = 0; round < 2; ++round) {
         ClearTo(ol::Rgba(0.0, 0.0, 0.0, 1.0));

@@ -15,11 +15,11 @@
 #include "pickups/bonus.h"
 #include "player/player.h"
 #include "player/weapon.h"
-#include "shell/world.h"
 #include "shots/shot.h"
 #include "shots/shotpass.h"
 #include "window/frame_reader.h"
 #include "window/screen_once.h"
+#include "world/world.h"
 
 namespace {
 
@@ -132,9 +132,8 @@ TEST_F(PlayArsenalTest, EachGunFiresAlongTheAimInItsColour) {
 
         const Sum ahead = Box(230, 240, 460, 360);
         EXPECT_GT(ahead.All(), 2000) << "nothing flies ahead of the ship";
-        EXPECT_TRUE(gun.looksRight(ahead))
-            << "ahead should look " << gun.colour << ": " << ahead.r << " " << ahead.g << " "
-            << ahead.b;
+        EXPECT_TRUE(gun.looksRight(ahead)) << "ahead should look " << gun.colour << ": " << ahead.r
+                                           << " " << ahead.g << " " << ahead.b;
         EXPECT_EQ(Box(0, 0, 70, 600).All(), 0) << "something flew backwards";
         EXPECT_EQ(Box(230, 0, 800, 150).All() + Box(230, 450, 800, 600).All(), 0)
             << "a shot strayed far off the aim";
@@ -187,9 +186,9 @@ TEST_F(PlayArsenalTest, CollectedBombFiresAtTheFirstFiveEnemiesInRange) {
         bool fired;
     };
     const Target targets[] = {
-        {0, 300, true},   {60, 250, true},   {135, 200, true},   {-120, 280, true},
-        {-30, 350, true}, {100, 150, false},  // sixth in range: no laser left for it
-        {-80, 290, false},                    // 700 away in the world: out of range
+        {0, 300, true},    {60, 250, true},   {135, 200, true}, {-120, 280, true},
+        {-30, 350, true},  {100, 150, false},  // sixth in range: no laser left for it
+        {-80, 290, false},                     // 700 away in the world: out of range
     };
     for (const Target& t : targets) {
         const float d = t.angle == -80 ? 700.0f : t.distance;

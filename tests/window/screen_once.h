@@ -4,7 +4,7 @@
 #include "ol/ol.h"
 
 inline bool EnsureScreen() {
-    static const bool open = ol::Setup::SetupProgram(7) &&
-                             ol::Setup::SetupScreen(800, 600, false, 32, 8, 0);
+    static const bool open =
+        ol::Setup::SetupProgram(7) && ol::Setup::SetupScreen(800, 600, false, 32, 8, 0);
     return open;
 }

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "ol/ol.h"
 #include "ol/core/Png.h"
+#include "ol/ol.h"
 #include "shell/background.h"
 #include "shell/camera.h"
 #include "shell/cursor.h"
 #include "shell/hud.h"
-#include "shell/world.h"
 #include "window/frame_reader.h"
 #include "window/screen_once.h"
+#include "world/world.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ constexpr int kW = 800, kH = 600;
 
 struct Frame {
     std::vector<unsigned char> px;
-    const unsigned char* At(int x, int y) const { return &px[(static_cast<size_t>(y) * kW + x) * 4]; }
+    const unsigned char* At(int x, int y) const {
+        return &px[(static_cast<size_t>(y) * kW + x) * 4];
+    }
     bool Lit(int x, int y) const {
         const unsigned char* p = At(x, y);
         return p[0] + p[1] + p[2] > 3 * 128;
@@ -85,7 +87,8 @@ bool ShellDraw::screenOpen = false;
 // A small image whose every pixel tells where in it it lies, so a tiling
 // mistake shows as a wrong colour.
 std::string PatternPng(int w, int h) {
-    const fs::path path = fs::temp_directory_path() / ("qv_pattern_" + std::to_string(getpid()) + ".png");
+    const fs::path path =
+        fs::temp_directory_path() / ("qv_pattern_" + std::to_string(getpid()) + ".png");
     ol::Image img;
     img.width = w;
     img.height = h;
@@ -107,7 +110,9 @@ TEST_F(ShellDraw, BackgroundFollowsTheCameraAndCoversTheWindow) {
         const char* what;
         float camX, camY;  // asked for; UpdateCam clamps
     };
-    const Case cams[] = {{"top left", 0, 0}, {"inside", 123, 77}, {"beyond the far corner", 900, 700},
+    const Case cams[] = {{"top left", 0, 0},
+                         {"inside", 123, 77},
+                         {"beyond the far corner", 900, 700},
                          {"before the near corner", -40, -10}};
     const std::string pattern = PatternPng(100, 70);
     for (const std::string& file : {kData + "backgrounds/1.png", pattern}) {
@@ -130,14 +135,15 @@ TEST_F(ShellDraw, BackgroundFollowsTheCameraAndCoversTheWindow) {
             for (int y = 3; y < kH; y += 23)
                 for (int x = 5; x < kW; x += 29) {
                     const int ix = (x + cx) % image.width, iy = (y + cy) % image.height;
-                    const unsigned char* want = &image.rgba[(static_cast<size_t>(iy) * image.width + ix) * 4];
+                    const unsigned char* want =
+                        &image.rgba[(static_cast<size_t>(iy) * image.width + ix) * 4];
                     const unsigned char* got = f.At(x, y);
                     bool near = true;
                     for (int k = 0; k < 3; ++k) near &= std::abs(got[k] - want[k]) <= 3;
                     if (!near && ++wrong <= 3)
-                        ADD_FAILURE() << "at " << x << "," << y << " got " << int(got[0]) << "," << int(got[1])
-                                      << "," << int(got[2]) << " want " << int(want[0]) << "," << int(want[1])
-                                      << "," << int(want[2]);
+                        ADD_FAILURE() << "at " << x << "," << y << " got " << int(got[0]) << ","
+                                      << int(got[1]) << "," << int(got[2]) << " want "
+                                      << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
                 }
             EXPECT_EQ(wrong, 0);
         }
@@ -146,7 +152,8 @@ TEST_F(ShellDraw, BackgroundFollowsTheCameraAndCoversTheWindow) {
 }
 
 TEST_F(ShellDraw, CursorGlowsGreenAtThePointerAndSpins) {
-    BMPSHOT.push_back(new ol::Bitmap(kData + "projectiles/1.png", kData + "projectiles/1_a.png", 0));
+    BMPSHOT.push_back(
+        new ol::Bitmap(kData + "projectiles/1.png", kData + "projectiles/1_a.png", 0));
     BmpCursor = new ol::Bitmap(kData + "cursor.png", kData + "cursor_a.png", 0);
     ASSERT_TRUE(BMPSHOT[0]->IsValid());
     ASSERT_TRUE(BmpCursor->IsValid());

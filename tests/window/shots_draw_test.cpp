@@ -8,12 +8,12 @@
 
 #include "effects/emitter.h"
 #include "ol/ol.h"
-#include "shell/world.h"
 #include "shots/laser.h"
 #include "shots/proton.h"
 #include "shots/shot.h"
 #include "window/frame_reader.h"
 #include "window/screen_once.h"
+#include "world/world.h"
 
 namespace {
 

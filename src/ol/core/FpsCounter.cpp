@@ -1,4 +1,4 @@
-#include "ol/FpsCounter.h"
+#include "ol/core/FpsCounter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +80,8 @@ int GetWindow() { return State().window; }
 long GetMeasurements() { return State().measurements; }
 
 void SetClock(std::function<long()> milliseconds) {
-    State().clock = milliseconds ? std::move(milliseconds) : std::function<long()>(SteadyMilliseconds);
+    State().clock =
+        milliseconds ? std::move(milliseconds) : std::function<long()>(SteadyMilliseconds);
 }
 
 }  // namespace FpsCounter

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ol/Shapes.h"
-
 namespace ol {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-float circleAccuracy = 2.0f;
 
 float Cross(Vec2D a, Vec2D b) { return a.x * b.y - a.y * b.x; }
 float Dot(Vec2D a, Vec2D b) { return a.x * b.x + a.y * b.y; }
@@ -34,15 +31,7 @@ bool WithinBox(Vec2D a, Vec2D b, Vec2D p) {
 int Side(float v) { return (v > 0.0f) - (v < 0.0f); }
 }  // namespace
 
-namespace Settings {
-float GetCircleAccuracy() { return circleAccuracy; }
-void SetCircleAccuracy(float accuracy) { circleAccuracy = accuracy; }
-}  // namespace Settings
-
-// Exact orientation tests: collinear touching and overlapping count, and a
-// zero-length segment is a point that collides when it lies on the other.
-bool Line::Collides(const Line& other) const {
-    const Vec2D a = start, b = end, c = other.start, d = other.end;
+bool SegmentsTouch(Vec2D a, Vec2D b, Vec2D c, Vec2D d) {
     const int o1 = Side(Cross(b - a, c - a));
     const int o2 = Side(Cross(b - a, d - a));
     const int o3 = Side(Cross(d - c, a - c));
@@ -55,13 +44,6 @@ bool Line::Collides(const Line& other) const {
     if (o3 == 0 && WithinBox(c, d, a)) return true;
     if (o4 == 0 && WithinBox(c, d, b)) return true;
     return false;
-}
-
-std::vector<Vec2D> Poly::GetTransformedVertices() const {
-    std::vector<Vec2D> out;
-    out.reserve(vertices.size());
-    for (const Vec2D& v : vertices) out.push_back(placement.Apply(v));
-    return out;
 }
 
 int CircleSegments(float radius, float accuracy) {
@@ -91,18 +73,21 @@ void RoundedRectPoints(float x, float y, float w, float h, float roundness, floa
     }
     const int quarter = std::max(2, CircleSegments(r, accuracy) / 4);
     // Arc centres in screen-clockwise order, each arc spanning a quarter turn.
-    const Vec2D centres[4] = {{x + r, y + r}, {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}};
+    const Vec2D centres[4] = {
+        {x + r, y + r}, {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}};
     for (int c = 0; c < 4; ++c) {
         const float from = kPi + c * kPi * 0.5f;
         for (int i = 0; i <= quarter; ++i) {
-            const float a = from + (kPi * 0.5f) * static_cast<float>(i) / static_cast<float>(quarter);
+            const float a =
+                from + (kPi * 0.5f) * static_cast<float>(i) / static_cast<float>(quarter);
             out.push_back({centres[c].x + std::cos(a) * r, centres[c].y + std::sin(a) * r});
         }
     }
 }
 
 void AppendFan(const Vec2D* points, int count, std::vector<Vec2D>& triangles) {
-    for (int i = 1; i + 1 < count; ++i) PushTriangle(triangles, points[0], points[i], points[i + 1]);
+    for (int i = 1; i + 1 < count; ++i)
+        PushTriangle(triangles, points[0], points[i], points[i + 1]);
 }
 
 void AppendRing(const Vec2D* points, int count, float width, std::vector<Vec2D>& triangles) {
@@ -162,7 +147,8 @@ void AppendRect(float x, float y, float w, float h, std::vector<Vec2D>& triangle
     PushQuad(triangles, {x, y}, {x + w, y}, {x + w, y + h}, {x, y + h});
 }
 
-void AppendRectBars(float x, float y, float w, float h, float width, std::vector<Vec2D>& triangles) {
+void AppendRectBars(float x, float y, float w, float h, float width,
+                    std::vector<Vec2D>& triangles) {
     const float lw = std::max(width, 1.0f);
     const float half = lw * 0.5f;
     const float ox = x - half, oy = y - half, ow = w + lw, oh = h + lw;
@@ -170,9 +156,9 @@ void AppendRectBars(float x, float y, float w, float h, float width, std::vector
         AppendRect(ox, oy, ow, oh, triangles);
         return;
     }
-    AppendRect(ox, oy, ow, lw, triangles);               // top
-    AppendRect(ox, oy + oh - lw, ow, lw, triangles);     // bottom
-    AppendRect(ox, oy + lw, lw, oh - 2 * lw, triangles);  // left
+    AppendRect(ox, oy, ow, lw, triangles);                          // top
+    AppendRect(ox, oy + oh - lw, ow, lw, triangles);                // bottom
+    AppendRect(ox, oy + lw, lw, oh - 2 * lw, triangles);            // left
     AppendRect(ox + ow - lw, oy + lw, lw, oh - 2 * lw, triangles);  // right
 }
 
@@ -181,8 +167,7 @@ void SpriteQuad(float x, float y, float w, float h, float px, float py, float an
     const float c = std::cos(angle), s = std::sin(angle);
     const float lx[4] = {-px, w - px, w - px, -px};
     const float ly[4] = {-py, -py, h - py, h - py};
-    for (int i = 0; i < 4; ++i)
-        corners[i] = {x + c * lx[i] - s * ly[i], y + s * lx[i] + c * ly[i]};
+    for (int i = 0; i < 4; ++i) corners[i] = {x + c * lx[i] - s * ly[i], y + s * lx[i] + c * ly[i]};
 }
 
 }  // namespace ol

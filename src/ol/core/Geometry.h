@@ -4,9 +4,14 @@
 // caller's vector so a frame can reuse one scratch buffer.
 #include <vector>
 
-#include "ol/Vec2D.h"
+#include "ol/core/Vec2D.h"
 
 namespace ol {
+
+// The segments a-b and c-d share a point. Exact orientation tests:
+// collinear touching and overlapping count, and a zero-length segment is a
+// point that touches when it lies on the other.
+bool SegmentsTouch(Vec2D a, Vec2D b, Vec2D c, Vec2D d);
 
 // Segments of a circle or ellipse of the given (largest) radius: accuracy
 // segments per pixel of radius, at least 8 and at most 512.

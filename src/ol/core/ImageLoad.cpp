@@ -1,6 +1,6 @@
 #include "ol/core/ImageLoad.h"
 
-#include "ol/Util.h"
+#include "ol/core/Util.h"
 
 namespace ol {
 
@@ -25,8 +25,8 @@ bool LoadImagePair(const std::string& file, const std::string& alphaFile, Image&
     if (!ReadPngGrey(ResolvePath(alphaFile), aw, ah, grey)) return false;
     if (aw != img.width || ah != img.height ||
         grey.size() != static_cast<size_t>(aw) * static_cast<size_t>(ah)) {
-        Log("alpha image '" + alphaFile + "' is " + ToString(aw) + "x" + ToString(ah) + ", colour image '" +
-            file + "' is " + ToString(img.width) + "x" + ToString(img.height));
+        Log("alpha image '" + alphaFile + "' is " + ToString(aw) + "x" + ToString(ah) +
+            ", colour image '" + file + "' is " + ToString(img.width) + "x" + ToString(img.height));
         return false;
     }
     for (size_t i = 0; i < grey.size(); ++i) img.rgba[i * 4 + 3] = grey[i];

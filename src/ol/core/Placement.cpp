@@ -1,4 +1,4 @@
-#include "ol/Placement.h"
+#include "ol/core/Placement.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ol/Util.h"
+#include "ol/core/Util.h"
 
 namespace ol {
 namespace {
@@ -54,7 +54,8 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, P
     }
     unsigned char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) std::snprintf(error.message, sizeof error.message, "read error");
@@ -93,8 +94,10 @@ bool DecodeRgba(MemorySource& source, Image& out, PngError& error) {
 
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) png_error(png, "image size out of range");
-    if (static_cast<double>(width) * height > kMaxDeflateRatio * static_cast<double>(source.size) + 65536.0)
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        png_error(png, "image size out of range");
+    if (static_cast<double>(width) * height >
+        kMaxDeflateRatio * static_cast<double>(source.size) + 65536.0)
         png_error(png, "image data too short for its size");
 
     png_set_expand(png);
@@ -103,7 +106,8 @@ bool DecodeRgba(MemorySource& source, Image& out, PngError& error) {
     png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unsupported pixel format");
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+        png_error(png, "unsupported pixel format");
 
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
@@ -111,7 +115,8 @@ bool DecodeRgba(MemorySource& source, Image& out, PngError& error) {
     // Row by row, so interlaced passes fill the same rows in place without a
     // separate table of row pointers.
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, out.rgba.data() + static_cast<size_t>(y) * width * 4, nullptr);
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, out.rgba.data() + static_cast<size_t>(y) * width * 4, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -134,8 +139,8 @@ bool ReadRgba(const std::string& path, Image& out) {
 
 // Encodes rows of channels bytes per pixel into file as colorType; a fourth
 // byte on RGB rows is dropped. Same setjmp discipline as decoding.
-bool Encode(std::FILE* file, int width, int height, int colorType, int channels, const unsigned char* pixels,
-            PngError& error) {
+bool Encode(std::FILE* file, int width, int height, int colorType, int channels,
+            const unsigned char* pixels, PngError& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
     if (!png) {
         std::snprintf(error.message, sizeof error.message, "out of memory");
@@ -152,8 +157,9 @@ bool Encode(std::FILE* file, int width, int height, int colorType, int channels,
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     if (colorType == PNG_COLOR_TYPE_RGB && channels == 4) png_set_filler(png, 0, PNG_FILLER_AFTER);
     size_t stride = static_cast<size_t>(width) * channels;
@@ -171,7 +177,8 @@ bool Write(const std::string& path, int width, int height, int colorType, int ch
         static_cast<png_uint_32>(height) > kMaxSide) {
         std::snprintf(error.message, sizeof error.message, "image size out of range");
     } else if (pixels.size() != static_cast<size_t>(width) * height * channels) {
-        std::snprintf(error.message, sizeof error.message, "pixel buffer does not match the image size");
+        std::snprintf(error.message, sizeof error.message,
+                      "pixel buffer does not match the image size");
     } else if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         ok = Encode(file, width, height, colorType, channels, pixels.data(), error);
         bool closed = std::fclose(file) == 0;
@@ -194,7 +201,8 @@ bool ReadPng(const std::string& path, Image& out) { return ReadRgba(path, out); 
 
 // Colour images give their luminance (Rec. 601 weights); a grey image's level
 // comes back unchanged, since equal channels weigh to themselves. Alpha is ignored.
-bool ReadPngGrey(const std::string& path, int& width, int& height, std::vector<unsigned char>& grey) {
+bool ReadPngGrey(const std::string& path, int& width, int& height,
+                 std::vector<unsigned char>& grey) {
     Image image;
     if (!ReadRgba(path, image)) {
         width = height = 0;
@@ -221,7 +229,8 @@ bool WritePng(const std::string& path, const Image& image) {
     return Write(path, image.width, image.height, colorType, 4, image.rgba);
 }
 
-bool WritePngGrey(const std::string& path, int width, int height, const std::vector<unsigned char>& grey) {
+bool WritePngGrey(const std::string& path, int width, int height,
+                  const std::vector<unsigned char>& grey) {
     return Write(path, width, height, PNG_COLOR_TYPE_GRAY, 1, grey);
 }
 

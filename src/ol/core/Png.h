@@ -16,10 +16,12 @@ struct Image {
 // truncated or corrupt file; never reads out of bounds.
 bool ReadPng(const std::string& path, Image& out);
 // Reads a PNG's grey level (or its luminance) as one byte per pixel.
-bool ReadPngGrey(const std::string& path, int& width, int& height, std::vector<unsigned char>& grey);
+bool ReadPngGrey(const std::string& path, int& width, int& height,
+                 std::vector<unsigned char>& grey);
 // Writes RGBA8; false (and a log line) on failure.
 bool WritePng(const std::string& path, const Image& image);
 // Writes one 8-bit grey channel.
-bool WritePngGrey(const std::string& path, int width, int height, const std::vector<unsigned char>& grey);
+bool WritePngGrey(const std::string& path, int width, int height,
+                  const std::vector<unsigned char>& grey);
 
 }  // namespace ol

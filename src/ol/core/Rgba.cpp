@@ -1,11 +1,13 @@
-#include "ol/Rgba.h"
+#include "ol/core/Rgba.h"
 
 #include <algorithm>
 
 namespace ol {
 
 Rgba::Rgba(double r, double g, double b, double a)
-    : r(static_cast<float>(r)), g(static_cast<float>(g)), b(static_cast<float>(b)),
+    : r(static_cast<float>(r)),
+      g(static_cast<float>(g)),
+      b(static_cast<float>(b)),
       a(static_cast<float>(a)) {}
 
 Rgba::Rgba(int r, int g, int b, int a)

@@ -1,4 +1,4 @@
-#include "ol/Util.h"
+#include "ol/core/Util.h"
 
 #include <unistd.h>
 

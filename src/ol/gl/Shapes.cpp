@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ol/Backend.h"
 #include "ol/core/Geometry.h"
+#include "ol/gl/Backend.h"
 
 namespace ol {
 
 namespace {
+float circleAccuracy = 2.0f;
 
-float AccuracyOf(float accuracy) { return accuracy < 0.0f ? Settings::GetCircleAccuracy() : accuracy; }
+float AccuracyOf(float accuracy) {
+    return accuracy < 0.0f ? Settings::GetCircleAccuracy() : accuracy;
+}
 
 // Shapes build their triangles only when they can be drawn.
 bool Drawable(const Rgba& c) { return backend::ContextLive() && c.a > 0.0f; }
@@ -44,7 +47,8 @@ void DrawRing(const std::vector<Vec2D>& pts, float width, const Rgba& color) {
 const std::vector<Vec2D>& OutlineOf(const Ellipse& e) {
     auto& pts = NewPoints();
     const float radius = std::max(std::fabs(e.xRadius), std::fabs(e.yRadius));
-    EllipsePoints(e.center, e.xRadius, e.yRadius, CircleSegments(radius, AccuracyOf(e.accuracy)), pts);
+    EllipsePoints(e.center, e.xRadius, e.yRadius, CircleSegments(radius, AccuracyOf(e.accuracy)),
+                  pts);
     return pts;
 }
 
@@ -55,6 +59,22 @@ const std::vector<Vec2D>& RoundedOutlineOf(const Rect& r) {
 }
 
 }  // namespace
+
+namespace Settings {
+float GetCircleAccuracy() { return circleAccuracy; }
+void SetCircleAccuracy(float accuracy) { circleAccuracy = accuracy; }
+}  // namespace Settings
+
+bool Line::Collides(const Line& other) const {
+    return SegmentsTouch(start, end, other.start, other.end);
+}
+
+std::vector<Vec2D> Poly::GetTransformedVertices() const {
+    std::vector<Vec2D> out;
+    out.reserve(vertices.size());
+    for (const Vec2D& v : vertices) out.push_back(placement.Apply(v));
+    return out;
+}
 
 // The constructors live with the drawing so that the classes' vtables, emitted
 // here, always come along with them from the static library.

@@ -1,13 +1,12 @@
 // Number formatting and where relative file names lead.
-#include <gtest/gtest.h>
+#include "ol/core/Util.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <string>
-
-#include "ol/Util.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ol/FpsCounter.h"
+#include "ol/core/FpsCounter.h"
 #include "ol/core/FpsWindow.h"
 
 namespace {
@@ -78,14 +78,11 @@ TEST_F(FpsCounterTest, WindowHalvesOnJumpsAndDoublesWhileSteady) {
         int nextWindow;
     };
     const Step steps[] = {
-        {10, 51, 100.0f, 51},  // steady at the cap
-        {20, 51, 50.0f, 25},   // fell below 0.7x
-        {10, 25, 100.0f, 12},  // rose above 1/0.7x
-        {20, 12, 50.0f, 11},
-        {10, 11, 100.0f, 11},  // never below 11
-        {10, 11, 100.0f, 22},
-        {10, 22, 100.0f, 44},
-        {10, 44, 100.0f, 51},  // never above 51
+        {10, 51, 100.0f, 51},                                              // steady at the cap
+        {20, 51, 50.0f, 25},                                               // fell below 0.7x
+        {10, 25, 100.0f, 12},                                              // rose above 1/0.7x
+        {20, 12, 50.0f, 11},  {10, 11, 100.0f, 11},                        // never below 11
+        {10, 11, 100.0f, 22}, {10, 22, 100.0f, 44}, {10, 44, 100.0f, 51},  // never above 51
         {10, 51, 100.0f, 51},
     };
     for (const Step& s : steps) {

@@ -4,8 +4,8 @@
 // of the same texture and blender.
 #include <vector>
 
-#include "ol/Rgba.h"
-#include "ol/Vec2D.h"
+#include "ol/core/Rgba.h"
+#include "ol/core/Vec2D.h"
 
 namespace ol {
 namespace backend {

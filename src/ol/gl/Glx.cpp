@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "ol/Backend.h"
-#include "ol/Util.h"
+#include "ol/core/Util.h"
+#include "ol/gl/Backend.h"
 
 namespace ol {
 namespace backend {

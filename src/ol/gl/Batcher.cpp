@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ol/Backend.h"
-#include "ol/Util.h"
+#include "ol/core/Util.h"
+#include "ol/gl/Backend.h"
 
 namespace ol {
 namespace backend {
@@ -45,14 +45,18 @@ bool Load(F& fn, const char* name) {
 bool LoadGl2(Gl2& gl) {
     return Load(gl.CreateShader, "glCreateShader") && Load(gl.ShaderSource, "glShaderSource") &&
            Load(gl.CompileShader, "glCompileShader") && Load(gl.GetShaderiv, "glGetShaderiv") &&
-           Load(gl.GetShaderInfoLog, "glGetShaderInfoLog") && Load(gl.DeleteShader, "glDeleteShader") &&
-           Load(gl.CreateProgram, "glCreateProgram") && Load(gl.AttachShader, "glAttachShader") &&
-           Load(gl.BindAttribLocation, "glBindAttribLocation") && Load(gl.LinkProgram, "glLinkProgram") &&
-           Load(gl.GetProgramiv, "glGetProgramiv") && Load(gl.GetProgramInfoLog, "glGetProgramInfoLog") &&
-           Load(gl.UseProgram, "glUseProgram") && Load(gl.GetUniformLocation, "glGetUniformLocation") &&
+           Load(gl.GetShaderInfoLog, "glGetShaderInfoLog") &&
+           Load(gl.DeleteShader, "glDeleteShader") && Load(gl.CreateProgram, "glCreateProgram") &&
+           Load(gl.AttachShader, "glAttachShader") &&
+           Load(gl.BindAttribLocation, "glBindAttribLocation") &&
+           Load(gl.LinkProgram, "glLinkProgram") && Load(gl.GetProgramiv, "glGetProgramiv") &&
+           Load(gl.GetProgramInfoLog, "glGetProgramInfoLog") &&
+           Load(gl.UseProgram, "glUseProgram") &&
+           Load(gl.GetUniformLocation, "glGetUniformLocation") &&
            Load(gl.Uniform1i, "glUniform1i") && Load(gl.Uniform2f, "glUniform2f") &&
            Load(gl.EnableVertexAttribArray, "glEnableVertexAttribArray") &&
-           Load(gl.VertexAttribPointer, "glVertexAttribPointer") && Load(gl.BindBuffer, "glBindBuffer");
+           Load(gl.VertexAttribPointer, "glVertexAttribPointer") &&
+           Load(gl.BindBuffer, "glBindBuffer");
 }
 
 // Screen pixels to clip space without the matrix stack; tint and opacity are
@@ -91,8 +95,8 @@ struct Batch {
     Gl2 gl{};
     unsigned program = 0;
     unsigned white = 0;
-    unsigned texture = 0;   // of the vertices waiting
-    int blender = 0;        // for the vertices waiting and all that follow
+    unsigned texture = 0;  // of the vertices waiting
+    int blender = 0;       // for the vertices waiting and all that follow
     std::vector<Vertex> vertices;
     std::vector<Vec2D> scratch, scratch2;
 };
@@ -119,7 +123,8 @@ unsigned Compile(Gl2& gl, GLenum kind, const char* source) {
     const GLuint s = gl.CreateShader(kind);
     gl.ShaderSource(s, 1, &source, nullptr);
     gl.CompileShader(s);
-    if (!Succeeded(gl.GetShaderiv, gl.GetShaderInfoLog, s, GL_COMPILE_STATUS, "shader does not compile: ")) {
+    if (!Succeeded(gl.GetShaderiv, gl.GetShaderInfoLog, s, GL_COMPILE_STATUS,
+                   "shader does not compile: ")) {
         gl.DeleteShader(s);
         return 0;
     }
@@ -165,7 +170,8 @@ bool StartBatcher(int screenWidth, int screenHeight) {
     gl.LinkProgram(p);
     gl.DeleteShader(vs);
     gl.DeleteShader(fs);
-    if (!Succeeded(gl.GetProgramiv, gl.GetProgramInfoLog, p, GL_LINK_STATUS, "shader does not link: "))
+    if (!Succeeded(gl.GetProgramiv, gl.GetProgramInfoLog, p, GL_LINK_STATUS,
+                   "shader does not link: "))
         return false;
     b.program = p;
     gl.UseProgram(p);
@@ -233,9 +239,11 @@ void AddQuad(unsigned texture, const Vec2D corners[4], float u0, float v0, float
     Prepare(b, texture, 6);
     const Vec2D o = Offset();
     auto vert = [&](int i, float u, float v) {
-        return Vertex{corners[i].x + o.x, corners[i].y + o.y, u, v, tint.r, tint.g, tint.b, tint.a, opacity};
+        return Vertex{
+            corners[i].x + o.x, corners[i].y + o.y, u, v, tint.r, tint.g, tint.b, tint.a, opacity};
     };
-    const Vertex tl = vert(0, u0, v0), tr = vert(1, u1, v0), br = vert(2, u1, v1), bl = vert(3, u0, v1);
+    const Vertex tl = vert(0, u0, v0), tr = vert(1, u1, v0), br = vert(2, u1, v1),
+                 bl = vert(3, u0, v1);
     b.vertices.push_back(tl);
     b.vertices.push_back(tr);
     b.vertices.push_back(br);

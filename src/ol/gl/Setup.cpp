@@ -1,14 +1,14 @@
-#include <allegro.h>
 #include <alleggl.h>
+#include <allegro.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "ol/Backend.h"
 #include "ol/Canvas.h"
-#include "ol/Util.h"
+#include "ol/core/Util.h"
+#include "ol/gl/Backend.h"
 
 namespace ol {
 
@@ -79,7 +79,8 @@ bool SetupProgram(int devices) {
     return true;
 }
 
-bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDepth, int refreshRate) {
+bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDepth,
+                 int refreshRate) {
     if (!allegroInstalled) {
         Log("SetupScreen needs SetupProgram first");
         return false;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ol/Backend.h"
-#include "ol/Util.h"
 #include "ol/core/Geometry.h"
 #include "ol/core/ImageLoad.h"
+#include "ol/core/Util.h"
+#include "ol/gl/Backend.h"
 
 namespace ol {
 

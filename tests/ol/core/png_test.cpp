@@ -1,3 +1,5 @@
+#include "ol/core/Png.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "ol/core/Png.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,8 @@ Bytes ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 uint32_t Crc32(const unsigned char* data, size_t size) {
@@ -66,7 +67,8 @@ ol::Image Pattern(int w, int h, bool opaque) {
     image.width = w;
     image.height = h;
     image.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = static_cast<unsigned char>(i * 37 + i / 7);
+    for (size_t i = 0; i < image.rgba.size(); ++i)
+        image.rgba[i] = static_cast<unsigned char>(i * 37 + i / 7);
     if (opaque)
         for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     return image;
@@ -153,7 +155,8 @@ TEST_F(PngTest, GreyOfAColourImageIsItsLuminance) {
     ol::Image image;
     image.width = 6;
     image.height = 1;
-    image.rgba = {0, 0, 0, 10, 255, 255, 255, 0, 128, 128, 128, 200, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+    image.rgba = {0,   0, 0, 10,  255, 255, 255, 0,   128, 128, 128, 200,
+                  255, 0, 0, 255, 0,   255, 0,   255, 0,   0,   255, 255};
     ASSERT_TRUE(ol::WritePng(Path("colour.png"), image));
     int w = 0, h = 0;
     std::vector<unsigned char> grey;
@@ -190,8 +193,8 @@ bool WriteRawPng(const std::string& path, const Layout& layout) {
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, 2, 3, layout.bitDepth, layout.colorType,
-                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2] = {{10, 20, 30}, {200, 150, 100}};
     png_byte alphas[2] = {255, 60};
     if (layout.palette) png_set_PLTE(png, info, palette, 2);
@@ -207,20 +210,69 @@ bool WriteRawPng(const std::string& path, const Layout& layout) {
 
 TEST_F(PngTest, EveryLayoutReadsAsRgba8) {
     const Layout layouts[] = {
-        {"grey 1-bit", PNG_COLOR_TYPE_GRAY, 1, false, false, false, {0x40}, {{0, 0, 0, 255}, {255, 255, 255, 255}}},
-        {"grey 16-bit", PNG_COLOR_TYPE_GRAY, 16, false, false, false, {0x12, 0x34, 0xff, 0xff},
+        {"grey 1-bit",
+         PNG_COLOR_TYPE_GRAY,
+         1,
+         false,
+         false,
+         false,
+         {0x40},
+         {{0, 0, 0, 255}, {255, 255, 255, 255}}},
+        {"grey 16-bit",
+         PNG_COLOR_TYPE_GRAY,
+         16,
+         false,
+         false,
+         false,
+         {0x12, 0x34, 0xff, 0xff},
          {{0x12, 0x12, 0x12, 255}, {255, 255, 255, 255}}},
-        {"grey+alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, false, {90, 30, 200, 255},
+        {"grey+alpha",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         8,
+         false,
+         false,
+         false,
+         {90, 30, 200, 255},
          {{90, 90, 90, 30}, {200, 200, 200, 255}}},
-        {"rgb 16-bit", PNG_COLOR_TYPE_RGB, 16, false, false, false, {1, 0, 2, 0, 3, 0, 0xfe, 0, 0xfd, 0, 0xfc, 0},
+        {"rgb 16-bit",
+         PNG_COLOR_TYPE_RGB,
+         16,
+         false,
+         false,
+         false,
+         {1, 0, 2, 0, 3, 0, 0xfe, 0, 0xfd, 0, 0xfc, 0},
          {{1, 2, 3, 255}, {0xfe, 0xfd, 0xfc, 255}}},
-        {"rgba 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false, false,
-         {9, 0, 8, 0, 7, 0, 6, 0, 5, 0, 4, 0, 3, 0, 2, 0}, {{9, 8, 7, 6}, {5, 4, 3, 2}}},
-        {"palette with tRNS", PNG_COLOR_TYPE_PALETTE, 8, false, true, true, {0, 1},
+        {"rgba 16-bit",
+         PNG_COLOR_TYPE_RGB_ALPHA,
+         16,
+         false,
+         false,
+         false,
+         {9, 0, 8, 0, 7, 0, 6, 0, 5, 0, 4, 0, 3, 0, 2, 0},
+         {{9, 8, 7, 6}, {5, 4, 3, 2}}},
+        {"palette with tRNS",
+         PNG_COLOR_TYPE_PALETTE,
+         8,
+         false,
+         true,
+         true,
+         {0, 1},
          {{10, 20, 30, 255}, {200, 150, 100, 60}}},
-        {"palette 2-bit", PNG_COLOR_TYPE_PALETTE, 2, false, true, false, {0x10},
+        {"palette 2-bit",
+         PNG_COLOR_TYPE_PALETTE,
+         2,
+         false,
+         true,
+         false,
+         {0x10},
          {{10, 20, 30, 255}, {200, 150, 100, 255}}},
-        {"interlaced rgb", PNG_COLOR_TYPE_RGB, 8, true, false, false, {1, 2, 3, 4, 5, 6},
+        {"interlaced rgb",
+         PNG_COLOR_TYPE_RGB,
+         8,
+         true,
+         false,
+         false,
+         {1, 2, 3, 4, 5, 6},
          {{1, 2, 3, 255}, {4, 5, 6, 255}}},
     };
     for (const Layout& layout : layouts) {
@@ -233,7 +285,8 @@ TEST_F(PngTest, EveryLayoutReadsAsRgba8) {
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 2; ++x)
                 for (int k = 0; k < 4; ++k)
-                    EXPECT_EQ(image.rgba[(y * 2 + x) * 4 + k], layout.expected[x][k]) << "x " << x << " y " << y;
+                    EXPECT_EQ(image.rgba[(y * 2 + x) * 4 + k], layout.expected[x][k])
+                        << "x " << x << " y " << y;
     }
 }
 
@@ -242,7 +295,8 @@ TEST_F(PngTest, MissingEmptyAndForeignFilesAreRefused) {
     ExpectReadFails(dir.string(), "a directory");
     WriteBytes(Path("empty.png"), {});
     ExpectReadFails(Path("empty.png"), "zero-byte file");
-    WriteBytes(Path("text.png"), Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'});
+    WriteBytes(Path("text.png"),
+               Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'});
     ExpectReadFails(Path("text.png"), "not a PNG");
     // The signature alone, and a signature followed by junk.
     Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -272,9 +326,12 @@ TEST_F(PngTest, CorruptChunksAreRefused) {
         void (*apply)(Bytes&, size_t ihdr, size_t idat);
     };
     const Damage damages[] = {
-        {"IHDR data with a stale CRC", [](Bytes& b, size_t ihdr, size_t) { b[ihdr + 8 + 3] ^= 0x01; }},
-        {"IDAT data with a stale CRC", [](Bytes& b, size_t, size_t idat) { b[idat + 8 + 10] ^= 0x55; }},
-        {"IDAT CRC itself", [](Bytes& b, size_t, size_t idat) { b[idat + 8 + GetBigEndian(b, idat)] ^= 0xff; }},
+        {"IHDR data with a stale CRC",
+         [](Bytes& b, size_t ihdr, size_t) { b[ihdr + 8 + 3] ^= 0x01; }},
+        {"IDAT data with a stale CRC",
+         [](Bytes& b, size_t, size_t idat) { b[idat + 8 + 10] ^= 0x55; }},
+        {"IDAT CRC itself",
+         [](Bytes& b, size_t, size_t idat) { b[idat + 8 + GetBigEndian(b, idat)] ^= 0xff; }},
         {"IDAT compressed stream broken under a good CRC",
          [](Bytes& b, size_t, size_t idat) {
              for (size_t k = 2; k < 12; ++k) b[idat + 8 + k] = 0xff;
@@ -331,7 +388,9 @@ TEST_F(PngTest, BadWritesFailWithoutLeavingAFile) {
              return ol::WritePng(p, Pattern(2, 2, false));
          }},
         {"colour buffer too short", Path("short.png"),
-         [](const std::string& p, const ol::Image& m, const std::vector<unsigned char>&) { return ol::WritePng(p, m); }},
+         [](const std::string& p, const ol::Image& m, const std::vector<unsigned char>&) {
+             return ol::WritePng(p, m);
+         }},
         {"empty image", Path("empty.png"),
          [](const std::string& p, const ol::Image&, const std::vector<unsigned char>&) {
              return ol::WritePng(p, ol::Image());

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ol/Backend.h"
-#include "ol/Util.h"
+#include "ol/core/Util.h"
+#include "ol/gl/Backend.h"
 
 namespace ol {
 
@@ -29,7 +29,10 @@ constexpr int kMaxAtlasHeight = 4096;
 // for itself, so Latin-1 text still shows.
 unsigned NextCodePoint(const std::string& s, size_t& i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xC0 && c < 0xE0 ? 1 : 0;
+    const int extra = c >= 0xF0 && c < 0xF8   ? 3
+                      : c >= 0xE0 && c < 0xF0 ? 2
+                      : c >= 0xC0 && c < 0xE0 ? 1
+                                              : 0;
     if (extra == 0 || i + extra >= s.size()) {
         ++i;
         return c;
@@ -82,7 +85,8 @@ struct TextRenderer::Impl {
             if (atlasHeight * 2 > kMaxAtlasHeight || w + 2 > kAtlasWidth) return false;
             atlasHeight *= 2;
             atlas.resize(static_cast<size_t>(kAtlasWidth) * atlasHeight * 4, 0);
-            for (size_t i = 0; i < atlas.size(); i += 4) atlas[i] = atlas[i + 1] = atlas[i + 2] = 255;
+            for (size_t i = 0; i < atlas.size(); i += 4)
+                atlas[i] = atlas[i + 1] = atlas[i + 2] = 255;
         }
         x = shelfX;
         y = shelfY;
@@ -98,7 +102,8 @@ struct TextRenderer::Impl {
         g.index = FT_Get_Char_Index(face, cp);
         if (FT_Load_Glyph(face, g.index, loadFlags) == 0) {
             const FT_GlyphSlot slot = face->glyph;
-            if (slot->format != FT_GLYPH_FORMAT_BITMAP) FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
+            if (slot->format != FT_GLYPH_FORMAT_BITMAP)
+                FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
             const FT_Bitmap& bm = slot->bitmap;
             g.advance = slot->advance.x;
             g.left = slot->bitmap_left;
@@ -109,7 +114,8 @@ struct TextRenderer::Impl {
                 g.h = h;
                 for (int row = 0; row < h; ++row) {
                     const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
-                    unsigned char* dst = &atlas[(static_cast<size_t>(g.y + row) * kAtlasWidth + g.x) * 4];
+                    unsigned char* dst =
+                        &atlas[(static_cast<size_t>(g.y + row) * kAtlasWidth + g.x) * 4];
                     for (int col = 0; col < w; ++col) {
                         unsigned char a;
                         if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
@@ -166,7 +172,8 @@ struct TextRenderer::Impl {
 
 TextRenderer::~TextRenderer() { Destroy(); }
 
-bool TextRenderer::Load(const std::string& file, int w, int h, Rgba color, int italics, bool hinting) {
+bool TextRenderer::Load(const std::string& file, int w, int h, Rgba color, int italics,
+                        bool hinting) {
     Destroy();
     if (w <= 0 || h <= 0) {
         Log("font '" + file + "' asked for at " + ToString(w) + "x" + ToString(h) + " pixels");
@@ -203,7 +210,8 @@ bool TextRenderer::Load(const std::string& file, int w, int h, Rgba color, int i
     p->kerning = FT_HAS_KERNING(p->face);
     p->atlasHeight = 256;
     p->atlas.resize(static_cast<size_t>(kAtlasWidth) * p->atlasHeight * 4, 0);
-    for (size_t i = 0; i < p->atlas.size(); i += 4) p->atlas[i] = p->atlas[i + 1] = p->atlas[i + 2] = 255;
+    for (size_t i = 0; i < p->atlas.size(); i += 4)
+        p->atlas[i] = p->atlas[i + 1] = p->atlas[i + 2] = 255;
     for (unsigned c = 32; c < 127; ++c) p->Get(c);
     impl = p;
     return true;
@@ -237,7 +245,8 @@ void TextRenderer::Print(const std::string& text, int x, int y, int width, int a
             if (g.w > 0) {
                 const float gx = static_cast<float>(x + static_cast<int>((pen + 32) >> 6) + g.left);
                 const float gy = static_cast<float>(baseline - g.top);
-                const Vec2D quad[4] = {{gx, gy}, {gx + g.w, gy}, {gx + g.w, gy + g.h}, {gx, gy + g.h}};
+                const Vec2D quad[4] = {
+                    {gx, gy}, {gx + g.w, gy}, {gx + g.w, gy + g.h}, {gx, gy + g.h}};
                 backend::AddQuad(p.texture, quad, g.x * invW, g.y * invH, (g.x + g.w) * invW,
                                  (g.y + g.h) * invH, tint, p.color.a);
             }

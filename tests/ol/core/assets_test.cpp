@@ -71,7 +71,8 @@ TEST(Assets, TurnedImagesStayInsideTheirCircleAndTintedOnesAreGrey) {
         for (int y = 0; y < alpha.h; ++y)
             for (int x = 0; x < alpha.w; ++x) {
                 // Anything in the corners would sweep a visible square as the image turns.
-                if (std::hypot(x + 0.5f - centre, y + 0.5f - centre) > centre && alpha.At(x, y) > 2) ++outside;
+                if (std::hypot(x + 0.5f - centre, y + 0.5f - centre) > centre && alpha.At(x, y) > 2)
+                    ++outside;
                 const unsigned char* p = &colour.rgba[(static_cast<size_t>(y) * alpha.w + x) * 4];
                 if (pair.tinted && alpha.At(x, y) > 0 && (p[0] != p[1] || p[1] != p[2])) ++coloured;
             }
@@ -87,14 +88,16 @@ TEST(Assets, GlowSpriteIsASoftRoundBlob) {
     int peak = *std::max_element(glow.a.begin(), glow.a.end());
     EXPECT_GE(peak, 250);
     for (int k = 0; k < 256; ++k)
-        for (int border : {glow.At(k, 0), glow.At(k, 255), glow.At(0, k), glow.At(255, k)}) ASSERT_LE(border, 1);
+        for (int border : {glow.At(k, 0), glow.At(k, 255), glow.At(0, k), glow.At(255, k)})
+            ASSERT_LE(border, 1);
     // From the centre outwards in eight directions the light only falls.
     const int dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
     for (const auto& d : dirs) {
         int x0 = d[0] < 0 ? 127 : 128, y0 = d[1] < 0 ? 127 : 128;
         EXPECT_GE(glow.At(x0, y0), peak - 2) << "the brightest point is the centre";
         for (int s = 1; s < 127; ++s)
-            ASSERT_LE(glow.At(x0 + d[0] * s, y0 + d[1] * s), glow.At(x0 + d[0] * (s - 1), y0 + d[1] * (s - 1)) + 1)
+            ASSERT_LE(glow.At(x0 + d[0] * s, y0 + d[1] * s),
+                      glow.At(x0 + d[0] * (s - 1), y0 + d[1] * (s - 1)) + 1)
                 << "direction " << d[0] << "," << d[1] << " step " << s;
     }
     // Soft: halfway out it is neither a hard disc nor a pinpoint.
@@ -123,7 +126,8 @@ void ExpectNoSeam(const Luma& l, bool horizontal) {
     for (int i = 0; i + 1 < along; ++i) steps.push_back(step(i, i + 1));
     std::sort(steps.begin(), steps.end());
     double typical = steps[steps.size() * 9 / 10];
-    EXPECT_LE(step(along - 1, 0), typical) << (horizontal ? "left/right" : "top/bottom") << " edges do not meet";
+    EXPECT_LE(step(along - 1, 0), typical)
+        << (horizontal ? "left/right" : "top/bottom") << " edges do not meet";
 }
 
 TEST(Assets, BackgroundIsOpaqueDarkAndTilesWithoutSeams) {
@@ -173,11 +177,13 @@ TEST(Assets, GeneratorRedrawsTheSameFiles) {
 }
 
 TEST(Assets, GeneratorFailsLoudlyOnBadOutput) {
-    const fs::path file = fs::temp_directory_path() / ("qv_assets_file_" + std::to_string(getpid()));
+    const fs::path file =
+        fs::temp_directory_path() / ("qv_assets_file_" + std::to_string(getpid()));
     std::ofstream(file) << "in the way";
     const std::string gen = std::string("\"") + QV_GEN_ASSETS + "\"";
     EXPECT_NE(RunCommand(gen + " 2>/dev/null"), 0) << "no output directory given";
-    EXPECT_NE(RunCommand(gen + " \"" + file.string() + "\" 2>/dev/null"), 0) << "output under a plain file";
+    EXPECT_NE(RunCommand(gen + " \"" + file.string() + "\" 2>/dev/null"), 0)
+        << "output under a plain file";
     fs::remove(file);
 }
 

@@ -12,20 +12,22 @@ class CShot;
 class CBonus;
 class CEmitter;
 
-extern std::atomic<bool> Game;  // the main loop runs while true; the close button clears it from another thread
-extern float Delta;             // frame-time factor: 85 / measured fps (1.0 at 85 fps); 0 before the first measurement
-extern float FPS;               // measured frames per second, rounded
-extern float CamX, CamY;        // world position of the screen's top-left corner, pixels
-extern float mAngle;            // spin of the cursor and its glow, radians
-extern bool LB_Down;            // the left mouse button is held this frame
-extern long Kills;              // enemies destroyed
-extern float Exp;               // experience score
+extern std::atomic<bool>
+    Game;  // the main loop runs while true; the close button clears it from another thread
+extern float
+    Delta;  // frame-time factor: 85 / measured fps (1.0 at 85 fps); 0 before the first measurement
+extern float FPS;         // measured frames per second, rounded
+extern float CamX, CamY;  // world position of the screen's top-left corner, pixels
+extern float mAngle;      // spin of the cursor and its glow, radians
+extern bool LB_Down;      // the left mouse button is held this frame
+extern long Kills;        // enemies destroyed
+extern float Exp;         // experience score
 
-extern CPlayer* P1;                    // the ship, owned; null once destroyed
-extern ol::TextRenderer FPSFONT;       // font of the right-hand HUD lines
-extern ol::TextRenderer MFont;         // font of the left-hand HUD lines
-extern ol::Bitmap* BmpBG;              // background image
-extern ol::Bitmap* BmpCursor;          // mouse cursor image
+extern CPlayer* P1;                          // the ship, owned; null once destroyed
+extern ol::TextRenderer FPSFONT;             // font of the right-hand HUD lines
+extern ol::TextRenderer MFont;               // font of the left-hand HUD lines
+extern ol::Bitmap* BmpBG;                    // background image
+extern ol::Bitmap* BmpCursor;                // mouse cursor image
 extern std::vector<ol::Bitmap*> BMPSHOT;     // 0 glow sprite, 1 proton, 2 star (256x256)
 extern std::vector<ol::Bitmap*> BMPWEAPON;   // weapon pick-up icons by weapon type (64x64)
 extern std::vector<ol::Bitmap*> BMPPOWERUP;  // power-up icons (64x64)
@@ -33,15 +35,16 @@ extern std::vector<ol::Bitmap*> BMPBOMB;     // bomb icons (64x64)
 
 // Entity lists; each owns the objects it points to.
 extern std::vector<CEnemy*> Enemies;
-extern std::vector<CShot*> Shots;      // the player's shots
-extern std::vector<CShot*> EShots;     // the enemies' shots
-extern std::vector<CBonus*> Bonus;     // pick-ups
+extern std::vector<CShot*> Shots;   // the player's shots
+extern std::vector<CShot*> EShots;  // the enemies' shots
+extern std::vector<CBonus*> Bonus;  // pick-ups
 extern std::vector<CEmitter*> Emitters;
 
 // Pi as every angle conversion of the game uses it (degrees <-> radians).
 constexpr double kPi = 3.141592653589793;
 
-extern const ol::Rgba Colors[7];  // enemy palette: red, orange, yellow, blue, cyan, purple, green (alpha 180)
+extern const ol::Rgba
+    Colors[7];  // enemy palette: red, orange, yellow, blue, cyan, purple, green (alpha 180)
 
 // World size in pixels: 1.5 times the screen mode's size.
 float WorldW();

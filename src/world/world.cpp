@@ -1,4 +1,4 @@
-#include "shell/world.h"
+#include "world/world.h"
 
 #include <allegro.h>
 
@@ -28,8 +28,8 @@ std::vector<CBonus*> Bonus;
 std::vector<CEmitter*> Emitters;
 
 const ol::Rgba Colors[7] = {
-    ol::Rgba(255, 0, 0, 180),   ol::Rgba(255, 150, 0, 180), ol::Rgba(255, 255, 0, 180),
-    ol::Rgba(0, 0, 255, 180),   ol::Rgba(0, 255, 255, 180), ol::Rgba(138, 0, 173, 180),
+    ol::Rgba(255, 0, 0, 180), ol::Rgba(255, 150, 0, 180), ol::Rgba(255, 255, 0, 180),
+    ol::Rgba(0, 0, 255, 180), ol::Rgba(0, 255, 255, 180), ol::Rgba(138, 0, 173, 180),
     ol::Rgba(0, 255, 0, 180),
 };
 

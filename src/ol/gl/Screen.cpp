@@ -2,14 +2,14 @@
 // undefined in general and some drivers (Mesa's software ones among them) give
 // no readable front buffer, so a probe at start-up finds out what this driver
 // does, and frames are kept in a texture of our own when nothing else works.
-#include <allegro.h>
 #include <alleggl.h>
+#include <allegro.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "ol/Backend.h"
-#include "ol/Util.h"
+#include "ol/core/Util.h"
+#include "ol/gl/Backend.h"
 
 namespace ol {
 namespace backend {
@@ -40,7 +40,8 @@ bool CentreIs(GLenum buffer, const unsigned char rgb[3], int w, int h) {
     glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     glReadBuffer(GL_BACK);
     auto near = [](int a, int b) { return a - b <= 6 && b - a <= 6; };  // shallow visuals round
-    return glGetError() == GL_NO_ERROR && near(p[0], rgb[0]) && near(p[1], rgb[1]) && near(p[2], rgb[2]);
+    return glGetError() == GL_NO_ERROR && near(p[0], rgb[0]) && near(p[1], rgb[1]) &&
+           near(p[2], rgb[2]);
 }
 
 void ClearTo(const unsigned char rgb[3]) {
@@ -123,8 +124,10 @@ bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba) {
             glBindTexture(GL_TEXTURE_2D, s.snapshot);
             glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, s.whole.data());
             for (int row = 0; row < h; ++row) {
-                const unsigned char* src = &s.whole[(static_cast<size_t>(y + row) * s.width + x) * 4];
-                std::copy(src, src + static_cast<size_t>(w) * 4, rgba + static_cast<size_t>(row) * w * 4);
+                const unsigned char* src =
+                    &s.whole[(static_cast<size_t>(y + row) * s.width + x) * 4];
+                std::copy(src, src + static_cast<size_t>(w) * 4,
+                          rgba + static_cast<size_t>(row) * w * 4);
             }
             return true;
     }

@@ -1,0 +1,138 @@
+#include "shell/assets.h"
+
+#include <unistd.h>
+
+#include "shell/problems.h"
+#include "world/world.h"
+
+namespace {
+
+// How many numbered images each list needs: the game indexes up to these.
+struct NumberedSet {
+    const char* directory;
+    std::vector<ol::Bitmap*>* list;
+    size_t required;
+};
+
+const NumberedSet kNumberedSets[] = {
+    {"data/projectiles/", &BMPSHOT, 3},
+    {"data/weapons/", &BMPWEAPON, 5},
+    {"data/bonuses/", &BMPPOWERUP, 1},
+    {"data/bombs/", &BMPBOMB, 1},
+};
+
+const char kCursorFile[] = "data/cursor.png";
+const char kCursorAlphaFile[] = "data/cursor_a.png";
+const char kBackgroundFile[] = "data/backgrounds/1.png";
+const char kFpsFontFile[] = "data/fonts/fps.ttf";
+const char kMainFontFile[] = "data/fonts/main.ttf";
+
+bool FileExists(const std::string& name) {
+    return access(ol::ResolvePath(name).c_str(), R_OK) == 0;
+}
+
+// A file that is there but did not load is named as unreadable.
+void NoteFile(std::vector<std::string>& missing, const std::string& name) {
+    missing.push_back(FileExists(name) ? name + " (unreadable)" : name);
+}
+
+void NoteBitmap(std::vector<std::string>& missing, const ol::Bitmap* bitmap,
+                const std::string& file, const std::string& alphaFile = "") {
+    if (bitmap != nullptr && bitmap->IsValid()) return;
+    const bool both = FileExists(file) && (alphaFile.empty() || FileExists(alphaFile));
+    if (both) {
+        missing.push_back(file + (alphaFile.empty() ? "" : " with " + alphaFile) + " (unreadable)");
+        return;
+    }
+    if (!FileExists(file)) missing.push_back(file);
+    if (!alphaFile.empty() && !FileExists(alphaFile)) missing.push_back(alphaFile);
+}
+
+void ReleaseBitmap(ol::Bitmap*& bitmap) {
+    if (bitmap == nullptr) return;
+    bitmap->Destroy(false);
+    delete bitmap;
+    bitmap = nullptr;
+}
+
+}  // namespace
+void LoadImages() {
+    for (const NumberedSet& set : kNumberedSets) LoadBMPs(set.directory, set.list);
+}
+
+void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list) {
+    for (int n = 1;; ++n) {
+        const std::string number = std::to_string(n);
+        // The first absent number is the normal end of the set, not a fault to log.
+        if (access(ol::ResolvePath(directory + number + ".png").c_str(), F_OK) != 0) return;
+        auto* bitmap =
+            new ol::Bitmap(directory + number + ".png", directory + number + "_a.png", 0);
+        if (!bitmap->IsValid()) {
+            delete bitmap;
+            return;
+        }
+        list->push_back(bitmap);
+    }
+}
+
+void LoadCursorAndBackground() {
+    BmpCursor = new ol::Bitmap(kCursorFile, kCursorAlphaFile, 0);
+    BmpBG = new ol::Bitmap(kBackgroundFile, 0);
+}
+
+void LoadFonts() {
+    const ol::Rgba white(1.0, 1.0, 1.0, 1.0);
+    FPSFONT.Load(kFpsFontFile, 15, 15, white, 0, true);
+    MFont.Load(kMainFontFile, 20, 15, white, 0, true);
+}
+
+void KillImages() {
+    for (const NumberedSet& set : kNumberedSets) {
+        for (ol::Bitmap* bitmap : *set.list) {
+            bitmap->Destroy(false);
+            delete bitmap;
+        }
+        set.list->clear();
+    }
+}
+
+void KillCursorAndBackground() {
+    ReleaseBitmap(BmpCursor);
+    ReleaseBitmap(BmpBG);
+}
+
+void KillFonts() { FPSFONT.Destroy(false); }
+
+std::vector<std::string> MissingAssets() {
+    std::vector<std::string> missing;
+    for (const NumberedSet& set : kNumberedSets) {
+        const std::string directory = set.directory;
+        // The first pair not loaded ended the sequence; later ones were never tried.
+        for (size_t n = set.list->size() + 1; n <= set.required; ++n) {
+            const std::string number = std::to_string(n);
+            const std::string file = directory + number + ".png";
+            const std::string alphaFile = directory + number + "_a.png";
+            if (n == set.list->size() + 1) {
+                NoteBitmap(missing, nullptr, file, alphaFile);
+                continue;
+            }
+            if (!FileExists(file)) missing.push_back(file);
+            if (!FileExists(alphaFile)) missing.push_back(alphaFile);
+        }
+    }
+    NoteBitmap(missing, BmpCursor, kCursorFile, kCursorAlphaFile);
+    NoteBitmap(missing, BmpBG, kBackgroundFile);
+    if (!FPSFONT.IsValid()) NoteFile(missing, kFpsFontFile);
+    if (!MFont.IsValid()) NoteFile(missing, kMainFontFile);
+    return missing;
+}
+
+// One line naming every required file that did not load; false if there was any.
+bool ReportMissingAssets() {
+    const std::vector<std::string> missing = MissingAssets();
+    if (missing.empty()) return true;
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    Fail("cannot start: missing data files beside " + ol::ExecutableDir() + ": " + names);
+    return false;
+}

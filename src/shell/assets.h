@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ol/ol.h"
+
+void LoadImages();
+void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list);
+// The cursor and the background.
+void LoadCursorAndBackground();
+void LoadFonts();
+void KillImages();
+void KillFonts();
+void KillCursorAndBackground();
+// Names of the required assets that did not load; empty when all are there.
+std::vector<std::string> MissingAssets();
+// One line naming every required file that did not load; false if there was any.
+bool ReportMissingAssets();

@@ -1,0 +1,32 @@
+#include "shell/problems.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string DisplayName() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr ? display : "";
+}
+
+}  // namespace
+
+void Fail(const std::string& what) { std::fprintf(stderr, "quorvane: %s\n", what.c_str()); }
+
+std::string ProgramProblem() {
+    if (DisplayName().empty()) return "no X display (DISPLAY is not set)";
+    if (allegro_error[0] != '\0') return allegro_error;
+    return "the X display '" + DisplayName() + "' cannot be reached";
+}
+
+std::string ScreenProblem() {
+    if (allegro_error[0] != '\0') return allegro_error;
+    return "no suitable OpenGL mode";
+}
+
+std::string WindowName(int width, int height) {
+    return "a window of " + std::to_string(width) + "x" + std::to_string(height);
+}

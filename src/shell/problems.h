@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+// Start-up's messages: one line on standard error, "quorvane: " first.
+void Fail(const std::string& what);
+// Why Allegro could not start: nearly always the X display.
+std::string ProgramProblem();
+// Why a screen mode could not be set.
+std::string ScreenProblem();
+// "a window of WxH".
+std::string WindowName(int width, int height);
