@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effects/glow.h"
 #include "world/world.h"
 
 namespace {
@@ -42,11 +43,7 @@ void CParticle::ThinkMove() {
     y += std::sin(angle * kPi / 180.0) * speed * Delta;
 }
 
-void CParticle::Draw() {
-    if (BMPSHOT.empty() || BMPSHOT[0] == nullptr) return;
-    BMPSHOT[0]->BlitTransformed(x, y, 2 * size, 2 * size, 128, 128, 0, ol::TintMode(color),
-                                opacity);
-}
+void CParticle::Draw() { DrawGlow(x, y, 2 * size, 0, color, opacity); }
 
 CEmitter::CEmitter(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
                    float angle, float angleSpread, int maxParticles, float life, ol::Rgba color)
@@ -122,21 +119,36 @@ void CEmitter::KillParticles() {
     particles.clear();
 }
 
+CEmitter* AddEmitter(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
+                     float angle, float angleSpread, int maxParticles, float life,
+                     const ol::Rgba& color) {
+    Emitters.push_back(new CEmitter(dir, x, y, size, sizeSpread, speed, angle, angleSpread,
+                                    maxParticles, life, color));
+    return Emitters.back();
+}
+
+CEmitter* Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
+                float angle, float angleSpread, int maxParticles, float life, const ol::Rgba& color,
+                int count) {
+    CEmitter* emitter = AddEmitter(dir, x, y, size, sizeSpread, speed, angle, angleSpread,
+                                   maxParticles, life, color);
+    emitter->AddParticles(count);
+    return emitter;
+}
+
 void ThinkEmitters() {
-    for (size_t i = 0; i < Emitters.size(); ++i) {
-        CEmitter* emitter = Emitters[i];
-        if (emitter == nullptr) continue;
+    ForEachLive(Emitters, [](int i, CEmitter* emitter) {
         emitter->Think();
-        if (emitter->particles.empty()) KillEmitter(static_cast<int>(i));
-    }
+        if (emitter->particles.empty()) KillEmitter(i);
+    });
 }
 
 void DrawEmitters() {
-    ol::Blenders::Set(1);
+    ol::Blenders::Set(ol::Blenders::kAdditive);
     for (CEmitter* emitter : Emitters) {
         if (emitter != nullptr) emitter->Draw();
     }
-    ol::Blenders::Set(0);
+    ol::Blenders::Set(ol::Blenders::kAlpha);
 }
 
 void KillEmitter(int index) { RemoveAt(Emitters, index); }

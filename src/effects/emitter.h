@@ -45,7 +45,7 @@ public:
     EParticleDir dir;
     float x, y;         // emitter point, world pixels
     float size;         // base particle size, pixels
-    float speed;        // particle speed, pixels per frame
+    float speed;        // particle speed, pixels per frame at 85 fps
     float angle;        // base heading, degrees
     float angleSpread;  // heading spread, degrees
     float life;         // particle life, age units
@@ -57,6 +57,16 @@ public:
 
 // Particles alive in the whole game, kept up to date as they are made and deleted.
 int LiveParticleCount();
+
+// A new emitter appended to Emitters, empty; the caller feeds it particles.
+CEmitter* AddEmitter(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
+                     float angle, float angleSpread, int maxParticles, float life,
+                     const ol::Rgba& color);
+// The way every burst is made: a new emitter appended to Emitters, then count
+// particles added to it.
+CEmitter* Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
+                float angle, float angleSpread, int maxParticles, float life, const ol::Rgba& color,
+                int count);
 
 void ThinkEmitters();
 void DrawEmitters();

@@ -4,21 +4,10 @@
 #include <vector>
 
 #include "effects/emitter.h"
+#include "effects/glow.h"
 #include "shots/laser.h"
 #include "shots/shot.h"
 #include "world/world.h"
-
-namespace {
-
-// Adds an emitter to the world and fills it at once, the way every burst is made.
-void Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed, float angle,
-           float angleSpread, int cap, float life, const ol::Rgba& color, int count) {
-    Emitters.push_back(
-        new CEmitter(dir, x, y, size, sizeSpread, speed, angle, angleSpread, cap, life, color));
-    Emitters.back()->AddParticles(count);
-}
-
-}  // namespace
 
 CEnemy::CEnemy(int sides, float x, float y, float radius, float alpha, float speed, float turnRate,
                float health, ol::Rgba color)
@@ -179,18 +168,8 @@ void CEnemy::RestoreColor() {
 }
 
 void CEnemy::DrawBody() {
-    if (glow <= 0.5f)
-        glowDir = 1;
-    else if (glow >= 0.8f)
-        glowDir = -1;
-    glow += glowDir * 0.008f * Delta;
-
-    if (!BMPSHOT.empty() && BMPSHOT[0] != nullptr) {
-        ol::Blenders::Set(1);
-        BMPSHOT[0]->BlitTransformed(x, y, 80.0f, 80.0f, 128.0f, 128.0f, 0.0f, ol::TintMode(color),
-                                    glow);
-        ol::Blenders::Set(0);
-    }
+    PulseGlow(glow, glowDir, 0.008f);
+    DrawHalo(x, y, 80.0f, color, glow);
 
     if (body != nullptr) {
         body->DrawOutline(color.WithAlpha(alpha - 0.2f));

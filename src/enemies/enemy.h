@@ -27,7 +27,7 @@ public:
     float spin;              // shooter: body rotation per transform, radians
     float alpha;             // opacity of body and health bar
     float glow;              // opacity of the glow sprite
-    float speed;             // pixels per frame
+    float speed;             // pixels per frame at 85 fps
     float health;
     float maxHealth;
     short glowDir;             // +1 or -1
@@ -37,8 +37,8 @@ public:
     ol::Placement* placement;  // owned; moves and turns the body
     float chaseRange;          // chaser: chases within this plus the ship's radius
     float normalSpeed;         // chaser: speed outside a chase
-    float spawnTimer;          // spawn-in clock
-    float spawnDuration;       // spawn-in length in timer units
+    float spawnTimer;          // spawn-in clock: grows 0.03 a frame, whatever Delta
+    float spawnDuration;       // spawn-in length in timer units (2.0: 68 frames)
     float reloadTime;          // shooter: shotTimer after a shot
     float shotTimer;           // shooter: counts down to the next shot
     float spread;              // shooter: aim error bound, degrees
@@ -89,6 +89,23 @@ public:
     void ThinkChase();
 };
 
+// The two kinds as the opening and the spawner make them.
+struct EnemyRecipe {
+    float radius, alpha, speed, turnRate, health;
+};
+constexpr EnemyRecipe kShooterRecipe{15.0f, 1.0f, 1.0f, 2.0f, 2.0f};
+constexpr EnemyRecipe kChaserRecipe{7.5f, 1.0f, 1.0f, 2.0f, 0.5f};
+constexpr int kChaserSides = 3;  // and always Colors[0], red
+
+// kind 0 (as rand() % 2 draws it): a shooter of the given corners in
+// Colors[colourIndex]; otherwise a chaser, whose corners and colour are fixed.
+CEnemy* NewEnemy(int kind, int sides, float x, float y, int colourIndex);
+
+// A whole-pixel point, rand() % range + 50 on each axis, drawn again until it
+// lies more than the ship's radius + 25 from the ship's centre.
+void PickSpawnPoint(int rangeX, int rangeY, float& px, float& py);
+
+// spawnClock grows 0.01 a frame at 85 fps; an enemy comes each time it passes 2.0.
 void SpawnEnemies(float& spawnClock);
 void ThinkEnemies();
 void DrawEnemies();

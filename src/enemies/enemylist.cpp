@@ -9,34 +9,24 @@
 
 namespace {
 
-// A whole-pixel point of the world, far enough from the ship that nothing
-// appears on top of it.
-void DrawSpawnPoint(float& px, float& py) {
-    const float keepOut = P1->radius + 15.0f + 10.0f;
-    do {
-        px = static_cast<float>(rand() % static_cast<int>(WorldW() - 100) + 50);
-        py = static_cast<float>(rand() % static_cast<int>(WorldH() - 100) + 50);
-    } while ((px - P1->x) * (px - P1->x) + (py - P1->y) * (py - P1->y) <= keepOut * keepOut);
-}
-
 // Shooters grow corners with the kill count: level - 2 .. level + 2, never below 3.
-int DrawCorners(long level) {
+int PickCorners(long level) {
     const long m = std::min(level, 5L);
     long n = level - rand() % m + 2;
     if (n <= 2) n = 3;
     return static_cast<int>(n);
 }
 
-void Die(CEnemy* e) {
+// The reward and the burst of an enemy whose health has run out; the pass deletes it.
+void ScoreKill(CEnemy* e) {
     int r = 0;
     while (r == 0) r = rand() % 12 - 6;
     Kills += 1;
     Exp += static_cast<float>((100 * e->sides - 300) / r + (e->sides - 2) * 125.0);
 
     const bool chaser = dynamic_cast<CEnemyChaser*>(e) != nullptr;
-    Emitters.push_back(new CEmitter(PD_OUTWARD, e->x, e->y, 16.0f, 8, chaser ? 1.0f : 2.0f, 0.0f,
-                                    360.0f, 100, 5.0f, e->baseColor));
-    Emitters.back()->AddParticles(chaser ? 15 : 25);
+    Burst(PD_OUTWARD, e->x, e->y, 16.0f, 8, chaser ? 1.0f : 2.0f, 0.0f, 360.0f, 100, 5.0f,
+          e->baseColor, chaser ? 15 : 25);
 }
 
 // Touching enemies drain the ship; they take nothing and neither is pushed away.
@@ -47,46 +37,55 @@ void TouchShip(const CEnemy* e) {
     if (dx * dx + dy * dy > reach * reach) return;
 
     P1->health -= P1->maxHealth * 0.01f * Delta;
-    Emitters.push_back(new CEmitter(PD_OUTWARD, std::fabs(P1->x + e->x) / 2.0f,
-                                    std::fabs(P1->y + e->y) / 2.0f, 8.0f, 2, 2.0f, 0.0f, 360.0f, 10,
-                                    5.0f, P1->color.WithAlpha(0.5f)));
-    Emitters.back()->AddParticles(2);
+    Burst(PD_OUTWARD, std::fabs(P1->x + e->x) / 2.0f, std::fabs(P1->y + e->y) / 2.0f, 8.0f, 2, 2.0f,
+          0.0f, 360.0f, 10, 5.0f, P1->color.WithAlpha(0.5f), 2);
 }
 
 }  // namespace
+
+CEnemy* NewEnemy(int kind, int sides, float x, float y, int colourIndex) {
+    if (kind == 0) {
+        const EnemyRecipe& r = kShooterRecipe;
+        return new CEnemyShooter(sides, x, y, r.radius, r.alpha, r.speed, r.turnRate, r.health,
+                                 Colors[colourIndex]);
+    }
+    const EnemyRecipe& r = kChaserRecipe;
+    return new CEnemyChaser(kChaserSides, x, y, r.radius, r.alpha, r.speed, r.turnRate, r.health,
+                            Colors[0]);
+}
+
+void PickSpawnPoint(int rangeX, int rangeY, float& px, float& py) {
+    const float keepOut = P1->radius + 15.0f + 10.0f;
+    do {
+        px = static_cast<float>(rand() % rangeX + 50);
+        py = static_cast<float>(rand() % rangeY + 50);
+    } while ((px - P1->x) * (px - P1->x) + (py - P1->y) * (py - P1->y) <= keepOut * keepOut);
+}
 
 void SpawnEnemies(float& spawnClock) {
     if (spawnClock > 2.0f && P1 != nullptr) {
         const long level = 1 + Kills / 35;
         float px = 0.0f, py = 0.0f;
-        DrawSpawnPoint(px, py);
+        PickSpawnPoint(static_cast<int>(WorldW() - 100), static_cast<int>(WorldH() - 100), px, py);
         const int c = rand() % 7;
         const int k = rand() % 2;
-        const int n = DrawCorners(level);  // drawn for chasers too, to keep the sequence
-        if (k == 0)
-            Enemies.push_back(
-                new CEnemyShooter(n, px, py, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, Colors[c]));
-        else
-            Enemies.push_back(new CEnemyChaser(3, px, py, 7.5f, 1.0f, 1.0f, 2.0f, 0.5f, Colors[0]));
+        const int n = PickCorners(level);  // drawn for chasers too, to keep the sequence
+        Enemies.push_back(NewEnemy(k, n, px, py, c));
         spawnClock = 0.0f;
     }
     spawnClock += 0.01f * Delta;
 }
 
 void ThinkEnemies() {
-    // The size is re-read each step; after a removal the index still advances,
-    // so the enemy that slides into the freed place waits for the next frame.
-    for (size_t i = 0; i < Enemies.size(); ++i) {
-        CEnemy* e = Enemies[i];
-        if (e == nullptr) continue;
+    ForEachLive(Enemies, [](int i, CEnemy* e) {
         e->Think();
         if (e->health <= 0.0f) {
-            Die(e);
-            RemoveAt(Enemies, static_cast<int>(i));
-            continue;
+            ScoreKill(e);
+            RemoveAt(Enemies, i);
+            return;
         }
         if (P1 != nullptr) TouchShip(e);
-    }
+    });
 }
 
 void DrawEnemies() {

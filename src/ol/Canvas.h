@@ -4,9 +4,14 @@
 namespace ol {
 
 namespace Setup {
-// Installs Allegro with the devices asked for (1 keyboard, 2 mouse, 4 timer).
+// Devices for SetupProgram, or-ed together.
+constexpr int kKeyboard = 1;
+constexpr int kMouse = 2;
+constexpr int kTimer = 4;
+constexpr int kAllDevices = kKeyboard | kMouse | kTimer;
+// Installs Allegro with the devices asked for.
 // False, with a log line, when that cannot be done (e.g. no X display).
-bool SetupProgram(int devices = 7);
+bool SetupProgram(int devices = kAllDevices);
 // Opens a double-buffered window (or full screen) with a pixel projection and
 // alpha blending. Asks for swaps synchronised to the display. False, with a
 // log line, on failure; never crashes without a display.
@@ -17,14 +22,16 @@ bool IsScreenOpen();
 }  // namespace Setup
 
 namespace Canvas {
-// 0: colour and alpha are written; any other mode writes colour only.
+constexpr int kWriteColorAndAlpha = 0;
+constexpr int kWriteColorOnly = 1;  // any mode but kWriteColorAndAlpha does
 void SetPixelWriteMode(int mode);
 // Draws what has been batched and shows the frame.
 void Refresh();
 }  // namespace Canvas
 
 namespace Blenders {
-// 0: alpha blending (src alpha, 1 - src alpha), the default; 1: additive (src alpha, one).
+constexpr int kAlpha = 0;     // (src alpha, 1 - src alpha), the default
+constexpr int kAdditive = 1;  // (src alpha, one): overlapping light adds up
 void Set(int blender);
 }  // namespace Blenders
 

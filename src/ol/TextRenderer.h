@@ -19,7 +19,8 @@ public:
     bool IsValid() const;
     // y is the baseline.
     void Print(const std::string& text, int x, int y) const;
-    // Alignment 1: right-aligned so that the text ends at x + width.
+    static constexpr int kAlignLeft = 0;
+    static constexpr int kAlignRight = 1;  // the text ends at x + width
     void Print(const std::string& text, int x, int y, int width, int alignment) const;
     // Ascender times the number of lines.
     int Height(const std::string& text) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/emitter.h"
+#include "effects/glow.h"
 #include "shots/laser.h"
 #include "world/world.h"
 
@@ -22,11 +23,7 @@ CBonus::CBonus(short type, float x, float y, float size, float life, float opaci
       sizeDir(-1),
       color(color) {}
 
-CBonus::~CBonus() {
-    CEmitter* burst = new CEmitter(PD_OUTWARD, x, y, 8.0f, 4, 0.2f, 0.0f, 360.0f, 25, 20.0f, color);
-    Emitters.push_back(burst);
-    burst->AddParticles(25);
-}
+CBonus::~CBonus() { Burst(PD_OUTWARD, x, y, 8.0f, 4, 0.2f, 0.0f, 360.0f, 25, 20.0f, color, 25); }
 
 void CBonus::ThinkTransform() {
     if (size >= maxSize)
@@ -37,11 +34,7 @@ void CBonus::ThinkTransform() {
     spin += 0.01 * Delta;
 }
 
-void CBonus::ThinkGlow() {
-    if (glow <= 0.5f) glowDir = 1;
-    if (glow >= 0.8f) glowDir = -1;
-    glow += glowDir * 0.008 * Delta;
-}
+void CBonus::ThinkGlow() { PulseGlow(glow, glowDir, 0.008); }
 
 void CBonus::Think() {
     ThinkTransform();
@@ -54,12 +47,7 @@ void CBonus::Think() {
 }
 
 void CBonus::Draw() {
-    if (!BMPSHOT.empty() && BMPSHOT[0] != nullptr) {
-        ol::Blenders::Set(1);
-        BMPSHOT[0]->BlitTransformed(x, y, 2 * maxSize, 2 * maxSize, 128, 128, 0,
-                                    ol::TintMode(color), glow - (age / life) / 2);
-        ol::Blenders::Set(0);
-    }
+    DrawHalo(x, y, 2 * maxSize, color, glow - (age / life) / 2);
 
     // A short icon list (missing image files) leaves the icon out rather than
     // reading past the list.
@@ -75,10 +63,9 @@ void CPowerup::Explode(std::vector<ol::Vec2D>) {}
 const std::vector<ol::Bitmap*>& CPowerup::Icons() const { return BMPPOWERUP; }
 
 void CBomb::Explode(std::vector<ol::Vec2D> targets) {
-    const ol::Rgba laserColor(255, 50, 0, 230);
     for (const ol::Vec2D& p : targets) {
         const float angle = atan2f(p.y - y, p.x - x) * 180.0 / kPi;
-        Shots.push_back(new CLaser(0, x, y, 20.0f, angle, 0.8f, 50.0f, laserColor, 60.0f, 100.0f));
+        Shots.push_back(new CLaser(0, x, y, 20.0f, angle, 0.8f, 50.0f, kLaserColor, 60.0f, 100.0f));
     }
 }
 const std::vector<ol::Bitmap*>& CBomb::Icons() const { return BMPBOMB; }

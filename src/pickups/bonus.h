@@ -14,16 +14,16 @@ public:
     virtual void Explode(std::vector<ol::Vec2D> targets) = 0;
     virtual ~CBonus();  // particle burst
 
-    short type;     // weapon kind 0..4 for a weapon pick-up, else 0; icon index
-    float x, y;     // centre, world pixels
-    float minSize;  // smallest icon edge
-    float size;     // current icon edge
-    float maxSize;  // largest icon edge; collection reach and glow size
-    float spin;     // icon rotation, radians
-    float opacity;  // icon opacity
-    float glow;     // glow brightness 0.5..0.8
-    float age;      // grows 0.01 per frame at 85 fps
-    float life;
+    short type;      // weapon kind 0..4 for a weapon pick-up, else 0; icon index
+    float x, y;      // centre, world pixels
+    float minSize;   // smallest icon edge
+    float size;      // current icon edge
+    float maxSize;   // largest icon edge; collection reach and glow size
+    float spin;      // icon rotation, radians
+    float opacity;   // icon opacity
+    float glow;      // glow brightness 0.5..0.8
+    float age;       // grows 0.01 per frame at 85 fps
+    float life;      // removed once age reaches it; 10 is 1,000 frames at 85 fps
     int glowDir;     // +1 or -1
     int sizeDir;     // +1 or -1
     ol::Rgba color;  // glow tint and burst colour
@@ -60,6 +60,10 @@ protected:
     const std::vector<ol::Bitmap*>& Icons() const override;
 };
 
+// Bombs glow in the ship's orange.
+inline const ol::Rgba kBombColor(1.0, 0.7, 0.0, 0.8);
+
+// timer grows 0.01 a frame at 85 fps; a pick-up comes each time it passes 5.0.
 void SpawnBonuses(float& timer);
 void ThinkBonuses();
 void BombExplode(CBonus* bomb);

@@ -6,7 +6,6 @@
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
 #include "player/player.h"
-#include "player/weapon.h"
 #include "world/world.h"
 
 namespace {
@@ -28,24 +27,6 @@ ol::Rgba WeaponBonusColor(int type) {
     }
 }
 
-// The weapon a weapon pick-up of this type gives, or null for an unknown type.
-CWeapon* MakeWeapon(int type) {
-    switch (type) {
-        case 0:
-            return new CProtonGun(1.0f, 30.0f);
-        case 1:
-            return new CStarGun(5.0f, 60.0f);
-        case 2:
-            return new CLaserGun(0.5f, 50.0f);
-        case 3:
-            return new CLaserShotGun(8.0f, 50.0f);
-        case 4:
-            return new CParticleCannon(20.0f, 60.0f);
-        default:
-            return nullptr;
-    }
-}
-
 CBonus* NewRandomBonus() {
     const int kind = rand() % 3;
     // Separate statements: the draws must come in this order.
@@ -61,8 +42,7 @@ CBonus* NewRandomBonus() {
             return new CPowerup(0, x, y, 45.0f, kBonusLife, kBonusOpacity,
                                 ol::Rgba(0.5, 1.0, 0.5, 0.8));
         default:
-            return new CBomb(0, x, y, 45.0f, kBonusLife, kBonusOpacity,
-                             ol::Rgba(1.0, 0.7, 0.0, 0.8));
+            return new CBomb(0, x, y, 45.0f, kBonusLife, kBonusOpacity, kBombColor);
     }
 }
 
@@ -74,10 +54,7 @@ bool InReach(const CPlayer& ship, const CBonus& bonus) {
 }
 
 void CollectionBurst(const CBonus& bonus) {
-    CEmitter* burst = new CEmitter(PD_OUTWARD, bonus.x, bonus.y, 8.0f, 4, 1.0f, 0.0f, 360.0f, 50,
-                                   5.0f, bonus.color);
-    Emitters.push_back(burst);
-    burst->AddParticles(50);
+    Burst(PD_OUTWARD, bonus.x, bonus.y, 8.0f, 4, 1.0f, 0.0f, 360.0f, 50, 5.0f, bonus.color, 50);
 }
 
 }  // namespace
@@ -91,40 +68,18 @@ void SpawnBonuses(float& timer) {
 }
 
 void ThinkBonuses() {
-    // By index with the size re-read: removal erases entries mid-walk. The entry
-    // that slides into a freed slot waits for the next frame.
-    for (size_t i = 0; i < Bonus.size(); ++i) {
-        CBonus* bonus = Bonus[i];
-        if (bonus == nullptr) continue;
+    ForEachLive(Bonus, [](int i, CBonus* bonus) {
         bonus->Think();
         if (bonus->age >= bonus->life) {
-            KillBonus(static_cast<int>(i));
-            continue;
+            KillBonus(i);
+            return;
         }
         if (P1 != nullptr && InReach(*P1, *bonus)) {
             P1->PickupBonus(bonus);
             CollectionBurst(*bonus);
-            KillBonus(static_cast<int>(i));
+            KillBonus(i);
         }
-    }
-}
-
-void CPlayer::PickupBonus(CBonus* bonus) {
-    if (bonus == nullptr) return;
-    if (dynamic_cast<CWeaponBonus*>(bonus) != nullptr) {
-        // Even the kind already carried is replaced, by a fresh, ready weapon.
-        CWeapon* fresh = MakeWeapon(bonus->type);
-        if (fresh == nullptr) return;
-        delete weapon;
-        weapon = fresh;
-    } else if (dynamic_cast<CPowerup*>(bonus) != nullptr) {
-        if (bonus->type != 0) return;
-        health += maxHealth / 10;
-        if (health > maxHealth) health = maxHealth;
-    } else if (dynamic_cast<CBomb*>(bonus) != nullptr) {
-        if (bonus->type != 0) return;
-        BombExplode(bonus);
-    }
+    });
 }
 
 void BombExplode(CBonus* bomb) {

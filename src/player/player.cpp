@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "effects/emitter.h"
+#include "effects/glow.h"
+#include "pickups/bonus.h"
 #include "player/weapon.h"
 #include "shots/shot.h"
 #include "world/world.h"
@@ -58,10 +60,7 @@ CPlayer::CPlayer(float x, float y, float radius, float maxSpeed, float maxHealth
       weapon(new CParticleCannon(20.0f, 60.0f)) {}
 
 CPlayer::~CPlayer() {
-    CEmitter* burst = new CEmitter(PD_OUTWARD, x, y, 16.0f, 4, 5.0f, 0.0f, 360.0f, 200, 60.0f,
-                                   color.WithAlpha(0.5f));
-    Emitters.push_back(burst);
-    burst->AddParticles(200);
+    Burst(PD_OUTWARD, x, y, 16.0f, 4, 5.0f, 0.0f, 360.0f, 200, 60.0f, color.WithAlpha(0.5f), 200);
     delete weapon;
     weapon = nullptr;
 }
@@ -115,33 +114,43 @@ void CPlayer::ThinkGetHit(int index) {
     if (health < 0) health = 0;
 
     const float hitAngle = atan2f(dy, dx) * 180.0 / kPi;
-    CEmitter* sparks =
-        new CEmitter(PD_OUTWARD, shot->x, shot->y, 8.0f, 2, 5.0f, hitAngle, 60.0f, 5, 10.0f, color);
-    Emitters.push_back(sparks);
-    sparks->AddParticles(5);
+    Burst(PD_OUTWARD, shot->x, shot->y, 8.0f, 2, 5.0f, hitAngle, 60.0f, 5, 10.0f, color, 5);
 
     KillEShot(index);
 }
 
 void CPlayer::Draw() {
-    if (glow <= 0.5f)
-        glowDir = 1;
-    else if (glow >= 0.8f)
-        glowDir = -1;
-    glow += glowDir * 0.008 * Delta;
+    PulseGlow(glow, glowDir, 0.008);
 
     const float healthRadius = health / maxHealth * radius;
 
-    if (!BMPSHOT.empty() && BMPSHOT[0] != nullptr) {
-        ol::Blenders::Set(1);
-        BMPSHOT[0]->BlitTransformed(x, y, radius * 5, radius * 5, 128, 128, 0, ol::TintMode(color),
-                                    glow);
-        ol::Blenders::Set(0);
-    }
+    DrawHalo(x, y, radius * 5, color, glow);
 
     const float accuracy = ol::Settings::GetCircleAccuracy();
     ol::Circle(ol::Vec2D(x, y), radius, 2.0f, accuracy).DrawOutline(color.WithAlpha(0.8f));
     ol::Circle(ol::Vec2D(x, y), healthRadius, 2.0f, accuracy).Draw(color.WithAlpha(0.4f));
+}
+
+void CPlayer::PickupBonus(CBonus* bonus) {
+    if (bonus == nullptr) return;
+    if (dynamic_cast<CWeaponBonus*>(bonus) != nullptr) {
+        TakeWeapon(NewWeapon(bonus->type));
+    } else if (dynamic_cast<CPowerup*>(bonus) != nullptr) {
+        if (bonus->type == 0) Heal(maxHealth / 10);
+    } else if (dynamic_cast<CBomb*>(bonus) != nullptr) {
+        if (bonus->type == 0) BombExplode(bonus);
+    }
+}
+
+void CPlayer::TakeWeapon(CWeapon* fresh) {
+    if (fresh == nullptr) return;
+    delete weapon;
+    weapon = fresh;
+}
+
+void CPlayer::Heal(float amount) {
+    health += amount;
+    if (health > maxHealth) health = maxHealth;
 }
 
 void ThinkPlayer() {

@@ -13,7 +13,12 @@ public:
     void ThinkMove();
     void ThinkShoot();
     void ThinkGetHit(int index);
-    void PickupBonus(CBonus* bonus);  // defined with the pick-up pass
+    // What a collected pick-up does to the ship: a new gun, health, or a bomb blast.
+    void PickupBonus(CBonus* bonus);
+    // Replaces the gun by fresh (kept when null), even by a gun of the same kind.
+    void TakeWeapon(CWeapon* fresh);
+    // Adds health, up to maxHealth.
+    void Heal(float amount);
     void Draw();
 
     float x, y;      // centre, world pixels

@@ -18,10 +18,6 @@ const ol::Rgba& StarColor() {
     static const ol::Rgba c(0.5, 1.0, 1.0, 0.5);
     return c;
 }
-const ol::Rgba& LaserColor() {
-    static const ol::Rgba c(255, 50, 0, 230);
-    return c;
-}
 const ol::Rgba& BeamColor() {
     static const ol::Rgba c(100, 50, 255, 230);
     return c;
@@ -62,34 +58,27 @@ void CWeapon::Trigger(Fire fire) {
 
 CProtonGun::CProtonGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 10.0f) {}
 
-void CProtonGun::ThinkShoot() {
-    Trigger([this] {
-        Shots.push_back(new CProton(0, x, y, 32.0f, ShotAngle(), kStartOpacity, 4.0f, ProtonColor(),
-                                    shotLife, 1.0f));
+template <class Shot>
+void CWeapon::FireSingle(float size, float speed, const ol::Rgba& color, float damage) {
+    Trigger([&] {
+        Shots.push_back(
+            new Shot(0, x, y, size, ShotAngle(), kStartOpacity, speed, color, shotLife, damage));
     });
 }
+
+void CProtonGun::ThinkShoot() { FireSingle<CProton>(32.0f, 4.0f, ProtonColor(), 1.0f); }
 
 void CProtonGun::Think() { ThinkShoot(); }
 
 CStarGun::CStarGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 0.0f) {}
 
-void CStarGun::ThinkShoot() {
-    Trigger([this] {
-        Shots.push_back(new CStar(0, x, y, 80.0f, ShotAngle(), kStartOpacity, 2.0f, StarColor(),
-                                  shotLife, 1.0f));
-    });
-}
+void CStarGun::ThinkShoot() { FireSingle<CStar>(80.0f, 2.0f, StarColor(), 1.0f); }
 
 void CStarGun::Think() { ThinkShoot(); }
 
 CLaserGun::CLaserGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 0.0f) {}
 
-void CLaserGun::ThinkShoot() {
-    Trigger([this] {
-        Shots.push_back(new CLaser(0, x, y, 5.0f, ShotAngle(), kStartOpacity, 20.0f, LaserColor(),
-                                   shotLife, 0.02f));
-    });
-}
+void CLaserGun::ThinkShoot() { FireSingle<CLaser>(5.0f, 20.0f, kLaserColor, 0.02f); }
 
 void CLaserGun::Think() { ThinkShoot(); }
 
@@ -103,7 +92,7 @@ void CLaserShotGun::ThinkShoot() {
             const float a = ShotAngle();
             const float speed = (rand() % 100 - 50) * 0.2 + 20.0;
             Shots.push_back(
-                new CLaser(0, x, y, 5.0f, a, kStartOpacity, speed, LaserColor(), shotLife, 0.02f));
+                new CLaser(0, x, y, 5.0f, a, kStartOpacity, speed, kLaserColor, shotLife, 0.02f));
         }
     });
 }
@@ -113,11 +102,23 @@ void CLaserShotGun::Think() { ThinkShoot(); }
 CParticleCannon::CParticleCannon(float fireDelay, float shotLife)
     : CWeapon(fireDelay, shotLife, 0.0f) {}
 
-void CParticleCannon::ThinkShoot() {
-    Trigger([this] {
-        Shots.push_back(new CParticleBeam(0, x, y, 5.0f, ShotAngle(), kStartOpacity, 20.0f,
-                                          BeamColor(), shotLife, 0.1f));
-    });
-}
+void CParticleCannon::ThinkShoot() { FireSingle<CParticleBeam>(5.0f, 20.0f, BeamColor(), 0.1f); }
 
 void CParticleCannon::Think() { ThinkShoot(); }
+
+CWeapon* NewWeapon(int type) {
+    switch (type) {
+        case 0:
+            return new CProtonGun(1.0f, 30.0f);
+        case 1:
+            return new CStarGun(5.0f, 60.0f);
+        case 2:
+            return new CLaserGun(0.5f, 50.0f);
+        case 3:
+            return new CLaserShotGun(8.0f, 50.0f);
+        case 4:
+            return new CParticleCannon(20.0f, 60.0f);
+        default:
+            return nullptr;
+    }
+}

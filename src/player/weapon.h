@@ -1,4 +1,5 @@
 #pragma once
+#include "ol/core/Rgba.h"
 
 // The ship's gun: fires into Shots while the left button is held and it is ready.
 class CWeapon {
@@ -24,6 +25,9 @@ protected:
     // Fires when ready and the button is held, then advances the cooldown.
     template <class Fire>
     void Trigger(Fire fire);
+    // Trigger that fires one shot of kind Shot from the gun's point.
+    template <class Shot>
+    void FireSingle(float size, float speed, const ol::Rgba& color, float damage);
 };
 
 class CProtonGun : public CWeapon {
@@ -60,3 +64,7 @@ public:
     void ThinkShoot() override;
     void Think() override;
 };
+
+// A fresh, ready gun of a weapon pick-up's type (0 proton, 1 star, 2 laser,
+// 3 laser shotgun, 4 particle cannon); null for any other type.
+CWeapon* NewWeapon(int type);

@@ -21,7 +21,7 @@ void CloseButtonAction() { Game = false; }
 
 bool Init(int width, int height, bool fullscreen) {
     srand(time(nullptr));
-    if (!ol::Setup::SetupProgram(7)) {
+    if (!ol::Setup::SetupProgram(ol::Setup::kAllDevices)) {
         Fail("cannot open the screen: " + ProgramProblem());
         return false;
     }
@@ -36,7 +36,7 @@ bool Init(int width, int height, bool fullscreen) {
         return false;
     }
     glEnable(GL_POLYGON_SMOOTH);
-    ol::Canvas::SetPixelWriteMode(0);
+    ol::Canvas::SetPixelWriteMode(ol::Canvas::kWriteColorAndAlpha);
     mAngle = 0.0f;
     CreateOpening();
     LoadImages();

@@ -3,21 +3,19 @@
 #include <cstdlib>
 
 #include "effects/emitter.h"
-#include "shots/shotmath.h"
+#include "effects/glow.h"
+#include "shots/common.h"
 #include "world/world.h"
 
-using shotmath::CosDeg;
-using shotmath::DrawGlow;
-using shotmath::LightColor;
-using shotmath::SinDeg;
+using shotcommon::AgeShot;
+using shotcommon::CosDeg;
+using shotcommon::LightColor;
+using shotcommon::SinDeg;
 
 namespace {
 
-// Lasers and beams fade faster than point shots.
-void AgeLineShot(CShot& shot) {
-    shot.age += 0.5 * Delta;
-    shot.opacity = 1 - shot.age / shot.life;
-}
+// Lasers and beams fade faster than point shots: 0.5 a frame at 85 fps.
+void AgeLineShot(CShot& shot) { AgeShot(shot, 0.5); }
 
 void AdvanceHead(CShot& shot) {
     shot.headX += CosDeg(shot.angle) * shot.speed * Delta;
@@ -84,12 +82,10 @@ CParticleBeam::CParticleBeam(int generation, float x, float y, float size, float
 // The whole beam is laid down at once: 80 jittered steps from the firing
 // point, with a side spray at each of the first steps.
 void CParticleBeam::CreateBeam(int particleCap) {
-    Emitters.push_back(new CEmitter(PD_OUTWARD, x, y, 15.0f, 5, 0.1f, angle + 90, 60.0f,
-                                    particleCap, 20.0f, color));
-    CEmitter* sideA = Emitters.back();
-    Emitters.push_back(new CEmitter(PD_OUTWARD, x, y, 15.0f, 5, 0.1f, angle - 90, 60.0f,
-                                    particleCap, 20.0f, color));
-    CEmitter* sideB = Emitters.back();
+    CEmitter* sideA =
+        AddEmitter(PD_OUTWARD, x, y, 15.0f, 5, 0.1f, angle + 90, 60.0f, particleCap, 20.0f, color);
+    CEmitter* sideB =
+        AddEmitter(PD_OUTWARD, x, y, 15.0f, 5, 0.1f, angle - 90, 60.0f, particleCap, 20.0f, color);
 
     for (int step = 0; step < 4000; step += 50) {
         points.push_back(new ol::Vec2D(headX, headY));

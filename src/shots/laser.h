@@ -1,6 +1,9 @@
 #pragma once
 #include "shots/shot.h"
 
+// The laser gun's, the shotgun's and the bomb's lasers.
+inline const ol::Rgba kLaserColor(255, 50, 0, 230);
+
 class CLaser : public CShot {
 public:
     CLaser(int generation, float x, float y, float size, float angle, float startOpacity,

@@ -1,12 +1,13 @@
 #include "shots/proton.h"
 
 #include "effects/emitter.h"
-#include "shots/shotmath.h"
+#include "shots/common.h"
 #include "world/world.h"
 
-using shotmath::CosDeg;
-using shotmath::ShotImage;
-using shotmath::SinDeg;
+using shotcommon::AgeShot;
+using shotcommon::CosDeg;
+using shotcommon::ShotImage;
+using shotcommon::SinDeg;
 
 namespace {
 
@@ -17,10 +18,8 @@ void MovePointShot(CShot& shot) {
     shot.y += SinDeg(shot.angle) * shot.speed * Delta;
 }
 
-void AgePointShot(CShot& shot) {
-    shot.age += 0.2 * Delta;
-    shot.opacity = 1 - shot.age / shot.life;
-}
+// Protons and stars age 0.2 a frame at 85 fps.
+void AgePointShot(CShot& shot) { AgeShot(shot, 0.2); }
 
 void BlitPointShot(const CShot& shot, size_t image, float edge) {
     if (const ol::Bitmap* bitmap = ShotImage(image)) {
@@ -73,9 +72,7 @@ CStar::~CStar() { Multiply(1, 10); }
 void CStar::Multiply(int maxGeneration, int count) {
     if (generation >= maxGeneration) return;
 
-    Emitters.push_back(
-        new CEmitter(PD_OUTWARD, x, y, 15.0f, 5, 1.0f, 0.0f, 360.0f, 20, 10.0f, color));
-    Emitters.back()->AddParticles(20);
+    Burst(PD_OUTWARD, x, y, 15.0f, 5, 1.0f, 0.0f, 360.0f, 20, 10.0f, color, 20);
 
     const int step = 360 / count;
     for (int i = 0; i < count; ++i) {

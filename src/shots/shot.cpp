@@ -25,14 +25,14 @@ CShot::CShot(int generation, float x, float y, float size, float angle, float st
 CShot::~CShot() = default;
 
 void DrawShots() {
-    ol::Blenders::Set(1);
+    ol::Blenders::Set(ol::Blenders::kAdditive);
     for (size_t i = 0; i < Shots.size(); ++i) {
         if (Shots[i] != nullptr) Shots[i]->Draw();
     }
     for (size_t i = 0; i < EShots.size(); ++i) {
         if (EShots[i] != nullptr) EShots[i]->Draw();
     }
-    ol::Blenders::Set(0);
+    ol::Blenders::Set(ol::Blenders::kAlpha);
 }
 
 void KillShot(int index) { RemoveAt(Shots, index); }

@@ -23,8 +23,8 @@ public:
     float opacity;       // 0..1
     float startOpacity;  // opacity before the first ThinkDie
     float speed;         // pixels per frame at 85 fps
-    float age;
-    float life;    // removed once age >= life
+    float age;     // grows per frame at 85 fps: 0.2 for protons and stars, 0.5 for lasers and beams
+    float life;    // removed once age >= life, in age units
     float damage;  // health taken per hit
     ol::Rgba color;
     int generation;                  // star multiplication generation

@@ -40,8 +40,7 @@ extern std::vector<CShot*> EShots;  // the enemies' shots
 extern std::vector<CBonus*> Bonus;  // pick-ups
 extern std::vector<CEmitter*> Emitters;
 
-// Pi as every angle conversion of the game uses it (degrees <-> radians).
-constexpr double kPi = 3.141592653589793;
+using ol::kPi;
 
 extern const ol::Rgba
     Colors[7];  // enemy palette: red, orange, yellow, blue, cyan, purple, green (alpha 180)
@@ -49,6 +48,16 @@ extern const ol::Rgba
 // World size in pixels: 1.5 times the screen mode's size.
 float WorldW();
 float WorldH();
+
+// Calls step(index, entry) for each entry that is not null, by index with the
+// size re-read before each step: entries are removed and appended during a
+// walk. After a removal the index still advances, so the entry that slides
+// into the freed place waits for the next frame.
+template <class T, class Step>
+void ForEachLive(std::vector<T*>& list, Step step) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] != nullptr) step(static_cast<int>(i), list[i]);
+}
 
 // Deletes entry index (if not null), nulls it and erases it. The entry is
 // looked up again after the delete, since destructors may append to the list.

@@ -6,7 +6,6 @@
 namespace ol {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 float Cross(Vec2D a, Vec2D b) { return a.x * b.y - a.y * b.x; }
 float Dot(Vec2D a, Vec2D b) { return a.x * b.x + a.y * b.y; }
@@ -54,7 +53,7 @@ int CircleSegments(float radius, float accuracy) {
 
 void EllipsePoints(Vec2D center, float xRadius, float yRadius, int segments,
                    std::vector<Vec2D>& out) {
-    const float step = 2.0f * kPi / static_cast<float>(segments);
+    const float step = 2.0f * static_cast<float>(kPi) / static_cast<float>(segments);
     for (int i = 0; i < segments; ++i) {
         const float a = step * static_cast<float>(i);
         out.push_back({center.x + std::cos(a) * xRadius, center.y + std::sin(a) * yRadius});
@@ -76,10 +75,10 @@ void RoundedRectPoints(float x, float y, float w, float h, float roundness, floa
     const Vec2D centres[4] = {
         {x + r, y + r}, {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}};
     for (int c = 0; c < 4; ++c) {
-        const float from = kPi + c * kPi * 0.5f;
+        const float from = static_cast<float>(kPi) + c * static_cast<float>(kPi) * 0.5f;
         for (int i = 0; i <= quarter; ++i) {
-            const float a =
-                from + (kPi * 0.5f) * static_cast<float>(i) / static_cast<float>(quarter);
+            const float a = from + (static_cast<float>(kPi) * 0.5f) * static_cast<float>(i) /
+                                       static_cast<float>(quarter);
             out.push_back({centres[c].x + std::cos(a) * r, centres[c].y + std::sin(a) * r});
         }
     }

@@ -2,6 +2,9 @@
 
 namespace ol {
 
+// Pi, as every angle conversion of the kit and the game uses it.
+constexpr double kPi = 3.141592653589793;
+
 struct Vec2D {
     float x = 0, y = 0;
     Vec2D() = default;

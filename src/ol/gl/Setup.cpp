@@ -18,7 +18,7 @@ bool allegroInstalled = false;
 bool allegroGlInstalled = false;
 bool screenOpen = false;
 unsigned generation = 0;
-int pixelWriteMode = 0;
+int pixelWriteMode = Canvas::kWriteColorAndAlpha;
 
 // Runs before allegro_exit (registered after it), so textures still alive in
 // static objects are known dead before the context goes.
@@ -33,7 +33,7 @@ std::vector<Shift>& TransformStack() {
 }
 
 void ApplyPixelWriteMode() {
-    const GLboolean alpha = pixelWriteMode == 0 ? GL_TRUE : GL_FALSE;
+    const GLboolean alpha = pixelWriteMode == Canvas::kWriteColorAndAlpha ? GL_TRUE : GL_FALSE;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alpha);
 }
 
@@ -64,15 +64,15 @@ bool SetupProgram(int devices) {
         allegroInstalled = true;
         std::atexit(MarkContextGone);
     }
-    if ((devices & 4) && install_timer() != 0) {
+    if ((devices & kTimer) && install_timer() != 0) {
         Log(std::string("cannot install the timer: ") + allegro_error);
         return false;
     }
-    if ((devices & 1) && install_keyboard() != 0) {
+    if ((devices & kKeyboard) && install_keyboard() != 0) {
         Log(std::string("cannot install the keyboard: ") + allegro_error);
         return false;
     }
-    if ((devices & 2) && install_mouse() < 0) {
+    if ((devices & kMouse) && install_mouse() < 0) {
         Log(std::string("cannot install the mouse: ") + allegro_error);
         return false;
     }

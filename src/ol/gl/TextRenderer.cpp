@@ -198,7 +198,7 @@ bool TextRenderer::Load(const std::string& file, int w, int h, Rgba color, int i
     }
     if (italics != 0) {
         // A shear of the glyph outlines by the slant angle, to the right.
-        const double shear = std::tan(italics * 3.14159265358979 / 180.0);
+        const double shear = std::tan(italics * kPi / 180.0);
         FT_Matrix m{0x10000, static_cast<FT_Fixed>(shear * 0x10000), 0, 0x10000};
         FT_Set_Transform(p->face, &m, nullptr);
     }
@@ -234,7 +234,7 @@ void TextRenderer::Print(const std::string& text, int x, int y, int width, int a
     size_t i = 0;
     while (i <= text.size()) {
         long pen = 0;
-        if (alignment == 1) {
+        if (alignment == kAlignRight) {
             size_t probe = i;
             pen = static_cast<long>(width) * 64 - p.LineWidth(text, probe);
         }

@@ -1,11 +1,13 @@
 #pragma once
-// Helpers shared by the shot kinds.
+// What the shot kinds share: angle maths, their images, the light core colour
+// and the ageing that fades them.
 #include <cmath>
 
 #include "ol/ol.h"
+#include "shots/shot.h"
 #include "world/world.h"
 
-namespace shotmath {
+namespace shotcommon {
 
 inline double CosDeg(float degrees) { return std::cos(degrees * kPi / 180.0); }
 inline double SinDeg(float degrees) { return std::sin(degrees * kPi / 180.0); }
@@ -20,12 +22,10 @@ inline ol::Rgba LightColor(const ol::Rgba& color) {
     return ol::Rgba(color.r + 0.5, color.g + 0.5, color.b + 0.5, 0.8);
 }
 
-// A glow sprite centred on (x, y), stretched to edge x edge.
-inline void DrawGlow(float x, float y, float edge, float angle, const ol::Rgba& tint,
-                     float opacity) {
-    if (const ol::Bitmap* glow = ShotImage(0)) {
-        glow->BlitTransformed(x, y, edge, edge, 128, 128, angle, ol::TintMode(tint), opacity);
-    }
+// Ages a shot by rate a frame at 85 fps and fades it with its age.
+inline void AgeShot(CShot& shot, double rate) {
+    shot.age += rate * Delta;
+    shot.opacity = 1 - shot.age / shot.life;
 }
 
-}  // namespace shotmath
+}  // namespace shotcommon
