@@ -130,7 +130,8 @@ wait_for 900 find_window || true
 if [ -z "$window" ]; then
     fail "the installed game showed no window: $(cat "$work/stderr")"
 else
-    xdotool mousemove --window "$window" 700 520 windowfocus "$window"
+    xdotool mousemove --window "$window" 700 520
+    xdotool windowfocus "$window"
     shot="$home/Pictures/sshot.png"
     xdotool keydown z
     wait_for 900 test -s "$shot" || fail "no screenshot in the pictures folder"
