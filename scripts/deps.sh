@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, when missing.
-# Usage: scripts/deps.sh [game|test]
+# Usage: scripts/deps.sh [game|package|test]
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config
           liballegro4-dev liballeggl4-dev libloadpng4-dev libpng-dev libfreetype-dev
           libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev)
+if [ "${1:-game}" = package ] || [ "${1:-game}" = test ]; then
+  packages+=(dpkg-dev)
+fi
 if [ "${1:-game}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xdg-user-dirs
+             lintian desktop-file-utils appstream man-db file)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 // Draws every image the game loads, from code, into the directory given on
-// the command line. The output is the same on every run: shapes are maths,
-// and the few scattered details come from a private generator with a fixed seed.
+// the command line (with --icons first, the menu icons instead). The output is
+// the same on every run: shapes are maths, and the few scattered details come
+// from a private generator with a fixed seed.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -536,11 +537,102 @@ void Background(const std::string& name) {
     if (!ol::WritePng(name, out)) failed = true;
 }
 
+// The menu icon: the player's ship, its glowing orange ring, on a tile of the
+// dark field. Drawn in units of the 256-pixel icon and scaled, so every size is
+// drawn sharp instead of shrunk.
+void Icon(const std::string& name, int size) {
+    Canvas c(size, size);
+    const float s = size / 256.0f;
+    const float px = 1.0f / s;  // one pixel in design units
+    const Rgb deep{0.010f, 0.008f, 0.030f};
+    const Rgb violet{0.30f, 0.08f, 0.45f};
+    const Rgb teal{0.04f, 0.22f, 0.40f};
+    const Rgb gridColour{0.20f, 0.40f, 0.90f};
+    const Rgb orange{1.0f, 150.0f / 255.0f, 0.0f};
+    const float ringRadius = 62.0f, ringHalfWidth = std::max(5.0f, 1.1f * px);
+    // Distances in design units; Coverage wants pixels.
+    auto cover = [&](float d) { return Coverage(d * s); };
+    auto tile = [](float x, float y) { return BoxDistance(x, y, 120.0f, 120.0f, 44.0f); };
+    const float centre = size * 0.5f;
+    auto layer = [&](const std::function<void(float, float, Rgb&, float&)>& paint) {
+        c.Layer(centre, centre, [&](float x, float y, Rgb& col, float& a) {
+            paint(x / s, y / s, col, a);
+            a *= cover(tile(x / s, y / s));
+        });
+    };
+
+    layer([&](float x, float y, Rgb& col, float& a) {
+        float violetHaze = std::exp(-(std::pow(x + 60.0f, 2.0f) + std::pow(y + 70.0f, 2.0f)) /
+                                    (2.0f * 80.0f * 80.0f));
+        float tealHaze = std::exp(-(std::pow(x - 70.0f, 2.0f) + std::pow(y - 80.0f, 2.0f)) /
+                                  (2.0f * 70.0f * 70.0f));
+        float gx = std::fabs(std::remainder(x, 64.0f)), gy = std::fabs(std::remainder(y, 64.0f));
+        float lineWidth = std::max(1.5f, 0.8f * px);
+        float grid =
+            0.22f * std::max(Coverage((gx - lineWidth) * s), Coverage((gy - lineWidth) * s));
+        col = deep + violet * (0.55f * violetHaze) + teal * (0.5f * tealHaze) + gridColour * grid;
+        a = 1.0f;
+    });
+    // The halo, the ship's glow sprite tinted orange.
+    layer([&](float x, float y, Rgb& col, float& a) {
+        col = orange;
+        a = 0.75f * GlowAlpha(x * 124.0f / 150.0f, y * 124.0f / 150.0f);
+    });
+    // Sparks left behind as it flies up and to the right.
+    static const float sparks[][3] = {{-92, 70, 7}, {-70, 96, 5}, {-104, 100, 4}, {-60, 66, 4}};
+    layer([&](float x, float y, Rgb& col, float& a) {
+        float d = 1e9f;
+        for (const auto& spark : sparks)
+            d = std::min(d, std::hypot(x - spark[0], y - spark[1]) - spark[2]);
+        col = Mix(orange, Rgb{1, 1, 1}, 0.35f);
+        a = std::max(cover(d), 0.6f * Glow(d, 8.0f));
+    });
+    // Full health: the disc inside the ring.
+    layer([&](float x, float y, Rgb& col, float& a) {
+        col = orange;
+        a = 0.45f * cover(std::hypot(x, y) - ringRadius);
+    });
+    layer([&](float x, float y, Rgb& col, float& a) {
+        float d = std::fabs(std::hypot(x, y) - ringRadius) - ringHalfWidth;
+        col = Mix(orange, Rgb{1, 1, 1}, 0.2f);
+        a = std::max(cover(d), 0.5f * Glow(d, 10.0f));
+    });
+
+    ol::Image out;
+    out.width = out.height = size;
+    out.rgba.resize(c.px.size());
+    for (size_t i = 0; i < c.px.size(); i += 4) {
+        float alpha = c.px[i + 3];
+        for (int k = 0; k < 3; ++k)
+            out.rgba[i + k] = alpha > 0.0f ? ToByte(c.px[i + k] / alpha) : 0;
+        out.rgba[i + 3] = ToByte(alpha);
+    }
+    if (!ol::WritePng(name, out)) failed = true;
+}
+
+// Icons for the desktop's menu, in the sizes of its hicolor theme.
+int DrawIcons(const std::string& out) {
+    for (int size : {48, 64, 128, 256}) {
+        const std::string dir =
+            out + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error) {
+            std::fprintf(stderr, "gen_assets: cannot create '%s': %s\n", dir.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
+        Icon(dir + "/quorvane.png", size);
+    }
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") return DrawIcons(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR | --icons ICONDIR\n", argv[0]);
         return 2;
     }
     const std::string out = argv[1];

@@ -65,8 +65,9 @@ public:
 
     // Copies the last shown frame into this bitmap, from screen point (x, y).
     void CopyFromScreen(int x, int y);
-    // Writes the image as an RGBA PNG; false (and a log line) on failure.
-    bool Save(const std::string& file) const;
+    // Writes the image as an RGBA PNG; false on failure, with the reason in
+    // *why if given, else in the log.
+    bool Save(const std::string& file, std::string* why = nullptr) const;
 
     // RGBA8 pixels, row by row from the top.
     const std::vector<unsigned char>& Pixels() const { return pixels; }

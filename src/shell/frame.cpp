@@ -3,7 +3,6 @@
 #include <allegro.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
@@ -14,6 +13,7 @@
 #include "shell/cursor.h"
 #include "shell/hud.h"
 #include "shell/input.h"
+#include "shell/screenshot.h"
 #include "shots/shot.h"
 #include "shots/shotpass.h"
 #include "world/world.h"
@@ -96,9 +96,9 @@ void RunFrame(LoopState& loop) {
 }
 
 void SaveScreenshot() {
+    // Kept for the run: the folder that took the last screenshot, and what was said.
+    static ShotPlaces places = GameShotPlaces();
     ol::Bitmap shot(SCREEN_W, SCREEN_H);
     shot.CopyFromScreen(0, 0);
-    // Written aside and renamed, so that sshot.png is never seen half written.
-    const std::string part = ol::ResolvePath("sshot.png.part");
-    if (shot.Save(part)) std::rename(part.c_str(), ol::ResolvePath("sshot.png").c_str());
+    SaveShot(shot, places);
 }

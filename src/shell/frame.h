@@ -8,5 +8,6 @@ struct LoopState {
 
 // One frame of the game, in its fixed order.
 void RunFrame(LoopState& loop);
-// Writes sshot.png beside the executable.
+// Writes sshot.png beside the executable or, where that folder cannot take it,
+// in the player's pictures folder (screenshot.h).
 void SaveScreenshot();

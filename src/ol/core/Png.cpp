@@ -137,6 +137,18 @@ bool ReadRgba(const std::string& path, Image& out) {
     return ok;
 }
 
+// libpng's own writer reports only "Write Error"; ours names the cause (no
+// space left, read-only file system, ...) from errno while it is fresh.
+void WriteToFile(png_structp png, png_bytep data, png_size_t count) {
+    if (std::fwrite(data, 1, count, static_cast<std::FILE*>(png_get_io_ptr(png))) != count)
+        png_error(png, std::strerror(errno));
+}
+
+void FlushFile(png_structp png) {
+    if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0)
+        png_error(png, std::strerror(errno));
+}
+
 // Encodes rows of channels bytes per pixel into file as colorType; a fourth
 // byte on RGB rows is dropped. Same setjmp discipline as decoding.
 bool Encode(std::FILE* file, int width, int height, int colorType, int channels,
@@ -156,7 +168,7 @@ bool Encode(std::FILE* file, int width, int height, int colorType, int channels,
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, file, WriteToFile, FlushFile);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -170,7 +182,7 @@ bool Encode(std::FILE* file, int width, int height, int colorType, int channels,
 }
 
 bool Write(const std::string& path, int width, int height, int colorType, int channels,
-           const std::vector<unsigned char>& pixels) {
+           const std::vector<unsigned char>& pixels, std::string* why) {
     PngError error;
     bool ok = false;
     if (width <= 0 || height <= 0 || static_cast<png_uint_32>(width) > kMaxSide ||
@@ -181,18 +193,22 @@ bool Write(const std::string& path, int width, int height, int colorType, int ch
                       "pixel buffer does not match the image size");
     } else if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         ok = Encode(file, width, height, colorType, channels, pixels.data(), error);
-        bool closed = std::fclose(file) == 0;
+        const bool closed = std::fclose(file) == 0;
         if (ok && !closed) {
             ok = false;
-            std::snprintf(error.message, sizeof error.message, "write error");
+            std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
         }
         // A half-written file would only fail later, further from the cause.
         if (!ok) std::remove(path.c_str());
     } else {
         std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
     }
-    if (!ok) Log("cannot write '" + path + "': " + error.message);
-    return ok;
+    if (ok) return true;
+    if (why != nullptr)
+        *why = error.message;
+    else
+        Log("cannot write '" + path + "': " + error.message);
+    return false;
 }
 
 }  // namespace
@@ -222,16 +238,16 @@ bool ReadPngGrey(const std::string& path, int& width, int& height,
 
 // A fully opaque image is stored as RGB: a quarter smaller, and it reads back
 // identically since a missing alpha reads as opaque.
-bool WritePng(const std::string& path, const Image& image) {
+bool WritePng(const std::string& path, const Image& image, std::string* why) {
     bool opaque = true;
     for (size_t i = 3; i < image.rgba.size() && opaque; i += 4) opaque = image.rgba[i] == 255;
     int colorType = opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
-    return Write(path, image.width, image.height, colorType, 4, image.rgba);
+    return Write(path, image.width, image.height, colorType, 4, image.rgba, why);
 }
 
 bool WritePngGrey(const std::string& path, int width, int height,
                   const std::vector<unsigned char>& grey) {
-    return Write(path, width, height, PNG_COLOR_TYPE_GRAY, 1, grey);
+    return Write(path, width, height, PNG_COLOR_TYPE_GRAY, 1, grey, nullptr);
 }
 
 }  // namespace ol

@@ -125,16 +125,19 @@ void Bitmap::CopyFromScreen(int x, int y) {
         backend::UpdateTexture(texture, width, height, pixels.data());
 }
 
-bool Bitmap::Save(const std::string& file) const {
+bool Bitmap::Save(const std::string& file, std::string* why) const {
     if (!IsValid()) {
-        Log("cannot save '" + file + "': the bitmap is empty");
+        if (why != nullptr)
+            *why = "the bitmap is empty";
+        else
+            Log("cannot save '" + file + "': the bitmap is empty");
         return false;
     }
     Image img;
     img.width = width;
     img.height = height;
     img.rgba = pixels;
-    return WritePng(ResolvePath(file), img);
+    return WritePng(ResolvePath(file), img, why);
 }
 
 }  // namespace ol

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ol/ol.h"
+
+// Where one run's screenshots go, and what the player has been told about them.
+struct ShotPlaces {
+    std::vector<std::string> folders;  // tried in order, each ending in '/'
+    size_t current = 0;                // the first folder still worth trying
+    bool fallbacksAdded = false;       // FallbackShotFolders() has joined the list
+    std::set<std::string> told;        // failure lines already written
+};
+
+// The game's: the executable's folder; the fallbacks join when it first fails.
+ShotPlaces GameShotPlaces();
+// The player's pictures folder as xdg-user-dir names it, then $HOME: absolute,
+// with a trailing slash, without repeats; empty when neither is known.
+std::vector<std::string> FallbackShotFolders();
+// Writes shot as sshot.png in the first folder from places.current on that takes
+// it. Moving on to a later folder is said once on stderr; a screenshot that no
+// folder takes is reported once per distinct set of reasons. False if none took it.
+bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places);

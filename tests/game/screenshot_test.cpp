@@ -1,0 +1,226 @@
+// Where screenshots go: beside the game when its folder takes them, else the
+// next folder, said once; failures reported once per cause, never a .part left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ol/core/Png.h"
+#include "shell/screenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class Screenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv_shotsXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Places with the given folders only: no lookup of the player's folders.
+    ShotPlaces Places(const std::vector<fs::path>& folders) {
+        ShotPlaces places;
+        for (const fs::path& f : folders) places.folders.push_back(f.string() + "/");
+        places.fallbacksAdded = true;
+        return places;
+    }
+
+    // Saves `times` times; returns the stderr lines written meanwhile.
+    std::vector<std::string> Save(
+        ShotPlaces& places, int times, bool expectSaved,
+        const std::function<void()>& before = [] {}) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < times; ++i) {
+            before();
+            EXPECT_EQ(SaveShot(shot, places), expectSaved) << "save " << i;
+        }
+        return Lines(testing::internal::GetCapturedStderr());
+    }
+
+    void ExpectPicture(const fs::path& file) {
+        ol::Image image;
+        ASSERT_TRUE(ol::ReadPng(file.string(), image)) << file;
+        EXPECT_EQ(image.width, 40);
+        EXPECT_EQ(image.height, 30);
+    }
+
+    void ExpectNoPart(const fs::path& folder) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "sshot.png.part"))) << folder;
+    }
+
+    fs::path root;
+    ol::Bitmap shot{40, 30};
+};
+
+TEST_F(Screenshots, GoBesideTheGameSilentlyWhenItsFolderTakesThem) {
+    fs::create_directory(root / "game");
+    fs::create_directory(root / "pictures");
+    ShotPlaces places = Places({root / "game", root / "pictures"});
+    EXPECT_TRUE(Save(places, 3, true).empty());
+    ExpectPicture(root / "game/sshot.png");
+    ExpectNoPart(root / "game");
+    EXPECT_FALSE(fs::exists(root / "pictures/sshot.png"));
+}
+
+TEST_F(Screenshots, MoveOnToTheNextFolderAndSaySoOnce) {
+    fs::create_directory(root / "pictures");
+    ShotPlaces places = Places({root / "gone", root / "pictures"});
+    const std::vector<std::string> lines = Save(places, 4, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("quorvane: ", 0), 0u) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], (root / "pictures/sshot.png").string())) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], "No such file or directory")) << lines[0];
+    ExpectPicture(root / "pictures/sshot.png");
+    EXPECT_EQ(places.current, 1u);
+}
+
+// Each way a save can fail, held for several frames: one line naming the
+// reason, no sshot.png and no .part file left behind.
+struct FailCase {
+    const char* name;
+    std::function<void(const fs::path&)> arrange;  // once, on the folder's path
+    std::function<void(const fs::path&)> rearm;    // before every save
+    const char* reason;
+};
+
+TEST_F(Screenshots, AFailureIsReportedOncePerCauseWithItsReason) {
+    const FailCase cases[] = {
+        {"missing folder", [](const fs::path&) {}, [](const fs::path&) {},
+         "No such file or directory"},
+        {"plain file for a folder", [](const fs::path& d) { std::ofstream(d) << "x"; },
+         [](const fs::path&) {}, "Not a directory"},
+        // /dev/full fails every write with ENOSPC, as a full disk would.
+        {"disk full", [](const fs::path& d) { fs::create_directory(d); },
+         [](const fs::path& d) {
+             fs::remove(d / "sshot.png.part");
+             fs::create_symlink("/dev/full", d / "sshot.png.part");
+         },
+         "No space left on device"},
+        {"folder in the file's place",
+         [](const fs::path& d) { fs::create_directories(d / "sshot.png/kept"); },
+         [](const fs::path&) {}, "Is a directory"},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root / c.name;
+        c.arrange(folder);
+        ShotPlaces places = Places({folder});
+        const std::vector<std::string> lines = Save(places, 5, false, [&] { c.rearm(folder); });
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(Contains(lines[0], "cannot save a screenshot")) << lines[0];
+        EXPECT_TRUE(Contains(lines[0], c.reason)) << lines[0];
+        EXPECT_TRUE(Contains(lines[0], folder.string())) << lines[0];
+        ExpectNoPart(folder);
+        EXPECT_FALSE(fs::is_regular_file(folder / "sshot.png"));
+    }
+}
+
+TEST_F(Screenshots, ACauseThatComesBackIsNotReportedAgain) {
+    const fs::path folder = root / "game";
+    ShotPlaces places = Places({folder});
+    auto missing = [&] { fs::remove_all(folder); };
+    auto full = [&] {
+        fs::create_directories(folder);
+        fs::remove(folder / "sshot.png.part");
+        fs::create_symlink("/dev/full", folder / "sshot.png.part");
+    };
+    std::vector<std::string> lines;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& cause : {std::function<void()>(missing), std::function<void()>(full)})
+            for (const std::string& line : Save(places, 2, false, cause)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(Contains(lines[0], "No such file or directory")) << lines[0];
+    EXPECT_TRUE(Contains(lines[1], "No space left on device")) << lines[1];
+    ExpectNoPart(folder);
+
+    // Once the folder takes screenshots again, they are saved without a word.
+    fs::remove(folder / "sshot.png.part");
+    EXPECT_TRUE(Save(places, 1, true).empty());
+    ExpectPicture(folder / "sshot.png");
+}
+
+// The player's folders come from xdg-user-dir and $HOME, each as a folder name.
+class PlayerFolders : public Screenshots {
+protected:
+    void SetUp() override {
+        Screenshots::SetUp();
+        Keep("HOME");
+        Keep("PATH");
+        Keep("XDG_CONFIG_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : kept)
+            if (value.second)
+                setenv(name.c_str(), value.first.c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        Screenshots::TearDown();
+    }
+    void Keep(const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        kept.push_back({name, {value != nullptr ? value : "", value != nullptr}});
+    }
+
+    std::vector<std::pair<std::string, std::pair<std::string, bool>>> kept;
+};
+
+TEST_F(PlayerFolders, PicturesFolderFirstThenHome) {
+    const fs::path home = root / "home";
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pics\"\n";
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(FallbackShotFolders(),
+              (std::vector<std::string>{(home / "Pics").string() + "/", home.string() + "/"}));
+}
+
+TEST_F(PlayerFolders, HomeAloneWhenThereIsNoPicturesFolder) {
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    setenv("HOME", (home.string() + "/").c_str(), 1);
+    // Unconfigured, xdg-user-dir answers with the home folder itself.
+    EXPECT_EQ(FallbackShotFolders(), std::vector<std::string>{home.string() + "/"});
+    // Without xdg-user-dir at all.
+    setenv("PATH", (root / "nothing").c_str(), 1);
+    EXPECT_EQ(FallbackShotFolders(), std::vector<std::string>{home.string() + "/"});
+    unsetenv("HOME");
+    EXPECT_TRUE(FallbackShotFolders().empty());
+    setenv("HOME", "relative/home", 1);
+    EXPECT_TRUE(FallbackShotFolders().empty());
+}
+
+TEST_F(PlayerFolders, TheGameFallsBackWhenItsFolderFails) {
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    ShotPlaces places;
+    places.folders.push_back((root / "unwritable").string() + "/");
+    const std::vector<std::string> lines = Save(places, 3, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(Contains(lines[0], (home / "sshot.png").string())) << lines[0];
+    ExpectPicture(home / "sshot.png");
+}
+
+}  // namespace
