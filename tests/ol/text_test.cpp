@@ -95,9 +95,9 @@ TEST(TextRenderer, AnythingButAFontFailsWithItsReason) {
     };
     const Case cases[] = {
         {"missing.ttf", "No such file"},
-        {"text.ttf", "not a font format"},
+        {"text.ttf", "font file"},
         {"empty.ttf", "empty file"},
-        {"cut.ttf", "not a font format"},
+        {"cut.ttf", "font file"},
         {"pipe.ttf", "named pipe"},
         {"zero.ttf", "device"},
         {"folder.ttf", "a folder, not a file"},

@@ -69,7 +69,7 @@ bool ReadFont(const std::string& path, std::vector<unsigned char>& bytes, std::s
 std::string FontProblem(FT_Error error) {
     switch (error) {
         case FT_Err_Unknown_File_Format:
-            return "not a font format FreeType reads";
+            return "not a font file (in no format FreeType reads)";
         case FT_Err_Invalid_File_Format:
         case FT_Err_Invalid_Table:
         case FT_Err_Invalid_Offset:
@@ -78,7 +78,7 @@ std::string FontProblem(FT_Error error) {
         case FT_Err_Invalid_Stream_Read:
         case FT_Err_Invalid_Stream_Seek:
         case FT_Err_Invalid_Stream_Skip:
-            return "a damaged font file";
+            return "not a valid font file (damaged or cut short)";
         case FT_Err_Out_Of_Memory:
             return "out of memory";
     }
