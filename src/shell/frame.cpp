@@ -100,5 +100,7 @@ void SaveScreenshot() {
     shot.CopyFromScreen(0, 0);
     // Written aside and renamed, so that sshot.png is never seen half written.
     const std::string part = ol::ResolvePath("sshot.png.part");
+    ol::SetPartialFile(part);
     if (shot.Save(part)) std::rename(part.c_str(), ol::ResolvePath("sshot.png").c_str());
+    ol::SetPartialFile("");
 }
