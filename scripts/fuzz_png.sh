@@ -21,8 +21,7 @@ clang++ -std=c++17 -O1 -I "$root/src" "$root/tools/gen_assets.cpp" "${core[@]}" 
 "$out/gen_assets" "$out/data" >/dev/null
 
 # One seed per pair the game loads: the colour file's length, it, the alpha file.
-be32() { printf "\\$(printf %03o $(($1 >> 24 & 255)))\\$(printf %03o $(($1 >> 16 & 255)))"
-         printf "\\$(printf %03o $(($1 >> 8 & 255)))\\$(printf %03o $(($1 & 255)))"; }
+be32() { local i; for i in 24 16 8 0; do printf '%b' "\\0$(printf %o $(($1 >> i & 255)))"; done; }
 while IFS= read -r alpha; do
   colour=${alpha%_a.png}.png
   [ -f "$colour" ] || continue
@@ -36,7 +35,7 @@ status=0
   -artifact_prefix="$out/" corpus >"$log" 2>&1) || status=$?
 runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -1 || true)
 if [ "$status" -eq 0 ]; then
-  echo "png fuzz: ${runs:-done} in ${seconds} s, corpus $(ls "$out/corpus" | wc -l) inputs, no crash"
+  echo "png fuzz: ${runs:-done} in ${seconds} s, corpus $(find "$out/corpus" -type f | wc -l) inputs, no crash"
 else
   echo "png fuzz: FAILED (status $status); log $log, input in $out/" >&2
   grep -m 5 -E 'ERROR|runtime error|SUMMARY' "$log" >&2 || true
