@@ -325,7 +325,7 @@ TEST_F(IncompleteCopy, NonFilesAndHugeFilesInPlaceOfDataAreRefusedAtOnce) {
         EXPECT_TRUE(Contains(line, std::string(c.file) + " (" + c.reason + ")")) << line;
         EXPECT_TRUE(Contains(game.Stderr(), c.detail)) << game.Stderr();
         EXPECT_FALSE(Contains(game.Stderr(), "read error")) << game.Stderr();
-        EXPECT_LT(game.maxResidentKb, 1024L * 1024) << "a gigabyte or more spent refusing it";
+        EXPECT_LT(game.maxResidentKb, 512L * 1024) << "half a gigabyte or more spent refusing it";
     }
     fs::remove_all(pristine);
 }
