@@ -27,7 +27,6 @@ std::atomic<void (*)()> displayLostAction{nullptr};
 // waits on locks those threads hold. None of it is needed to end: the partial
 // file goes, the owner says why, and the process ends here.
 int OnDisplayLost(Display*) {
-    RemovePartialFile();
     if (void (*action)() = displayLostAction.load()) {
         action();
     } else {
@@ -35,6 +34,8 @@ int OnDisplayLost(Display*) {
         const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
         (void)written;
     }
+    // Last, so that another thread has the least time to start a new file.
+    RemovePartialFile();
     _exit(1);
 }
 
