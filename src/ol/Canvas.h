@@ -15,9 +15,9 @@ bool SetupScreen(int width, int height, bool fullscreen = false, int colorDepth 
 // True while a GL context opened by SetupScreen is alive.
 bool IsScreenOpen();
 // Xlib cannot go on once its connection to the X server breaks. The kit then
-// removes the partial file (see SetPartialFile), calls action, if one is set,
-// on whichever thread noticed, and ends the process at once with status 1.
-// action must be async-signal-safe: other threads may hold any lock.
+// calls action, if one is set, on whichever thread noticed, removes the
+// partial file (see SetPartialFile) and ends the process at once with status
+// 1. action must be async-signal-safe: other threads may hold any lock.
 void SetDisplayLostAction(void (*action)());
 }  // namespace Setup
 

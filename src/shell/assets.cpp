@@ -55,10 +55,10 @@ void NoteBitmap(std::vector<std::string>& missing, const ol::Bitmap* bitmap,
         const std::string why = Unloadable(file);
         if (alphaFile.empty() || why != " (unreadable)") {
             missing.push_back(file + why);
-        } else if (Unloadable(alphaFile) != why) {
-            missing.push_back(alphaFile + Unloadable(alphaFile));
         } else {
-            missing.push_back(file + " with " + alphaFile + why);
+            const std::string alphaWhy = Unloadable(alphaFile);
+            missing.push_back(alphaWhy != why ? alphaFile + alphaWhy
+                                              : file + " with " + alphaFile + why);
         }
         return;
     }

@@ -20,8 +20,9 @@ constexpr png_uint_32 kMaxSide = 16384;
 // far more pixels than the file could hold is corrupt; refusing it early
 // avoids allocating for an image that can never be filled.
 constexpr double kMaxDeflateRatio = 1100.0;
-// What one image may cost, as a file and as RGBA8 pixels: sixteen times the
-// largest game image, so only a hostile or mistaken file comes near it.
+// What one image may cost, as a file and as RGBA8 pixels: eight times the
+// largest game image (the 7 MB background), so only a hostile or mistaken
+// file comes near it.
 constexpr size_t kMaxImageBytes = size_t{64} << 20;
 
 struct PngError {
