@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "window/game_process.h"
@@ -73,15 +74,21 @@ public:
             }
         }
     }
-    ~OwnXServer() { Kill(pid, SIGKILL); }
+    ~OwnXServer() { End(SIGKILL); }
     OwnXServer(const OwnXServer&) = delete;
     OwnXServer& operator=(const OwnXServer&) = delete;
 
     bool Ok() const { return pid != 0; }
     // Ends the server as a crash (SIGKILL) or a shutdown (SIGTERM) would.
     void End(int sig) {
+        if (pid == 0) return;
         Kill(pid, sig);
         pid = 0;
+        // A killed server leaves its socket and lock behind, which would keep
+        // the number from every later run.
+        std::error_code ignored;
+        fs::remove("/tmp/.X11-unix/X" + display.substr(1), ignored);
+        fs::remove("/tmp/.X" + display.substr(1) + "-lock", ignored);
     }
 
     std::string display;
