@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with Address- and UndefinedBehaviorSanitizer)
-# and runs every test in both, in a virtual X display of its own.
+# and runs every test in both, in a virtual X display of its own; then fuzzes
+# the PNG loader for a minute.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh" test
@@ -26,5 +27,6 @@ for dir in test asan; do
   echo "== tests in build/$dir"
   ctest --test-dir "$root/build/$dir" --output-on-failure --timeout 300 || status=1
 done
+"$root/scripts/fuzz_png.sh" 60 || status=1
 "$root/scripts/test_package.sh" "$root/build/package" || status=1
 exit $status

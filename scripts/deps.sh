@@ -10,8 +10,9 @@ if [ "${1:-game}" = package ] || [ "${1:-game}" = test ]; then
   packages+=(dpkg-dev)
 fi
 if [ "${1:-game}" = test ]; then
+  # clang and its runtimes build the libFuzzer targets (fuzz/).
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xdg-user-dirs
-             lintian desktop-file-utils appstream man-db file)
+             lintian desktop-file-utils appstream man-db file clang libclang-rt-dev)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 #include "shell/assets.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "shell/problems.h"
@@ -31,9 +32,18 @@ bool FileExists(const std::string& name) {
     return access(ol::ResolvePath(name).c_str(), R_OK) == 0;
 }
 
-// A file that is there but did not load is named as unreadable.
+// Why a file that is there did not load, as the player can tell from the
+// file itself: the kit's line above gives the reader's own reason.
+std::string Unloadable(const std::string& name) {
+    struct stat st;
+    if (stat(ol::ResolvePath(name).c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return " (unreadable)";
+    return S_ISDIR(st.st_mode) ? " (a folder, not a file)" : " (not a regular file)";
+}
+
+// A file that is there but did not load is named with why.
 void NoteFile(std::vector<std::string>& missing, const std::string& name) {
-    missing.push_back(FileExists(name) ? name + " (unreadable)" : name);
+    missing.push_back(FileExists(name) ? name + Unloadable(name) : name);
 }
 
 void NoteBitmap(std::vector<std::string>& missing, const ol::Bitmap* bitmap,
@@ -41,7 +51,15 @@ void NoteBitmap(std::vector<std::string>& missing, const ol::Bitmap* bitmap,
     if (bitmap != nullptr && bitmap->IsValid()) return;
     const bool both = FileExists(file) && (alphaFile.empty() || FileExists(alphaFile));
     if (both) {
-        missing.push_back(file + (alphaFile.empty() ? "" : " with " + alphaFile) + " (unreadable)");
+        // A file of the pair that is no regular file is the one to name.
+        const std::string why = Unloadable(file);
+        if (alphaFile.empty() || why != " (unreadable)") {
+            missing.push_back(file + why);
+        } else {
+            const std::string alphaWhy = Unloadable(alphaFile);
+            missing.push_back(alphaWhy != why ? alphaFile + alphaWhy
+                                              : file + " with " + alphaFile + why);
+        }
         return;
     }
     if (!FileExists(file)) missing.push_back(file);

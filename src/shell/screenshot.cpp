@@ -62,11 +62,16 @@ std::string XdgPicturesFolder() {
 // failed attempt leaves no .part file behind.
 bool WriteInto(const ol::Bitmap& shot, const std::string& folder, std::string& why) {
     const std::string file = folder + "sshot.png", part = file + ".part";
-    if (!shot.Save(part, &why)) return false;
-    if (std::rename(part.c_str(), file.c_str()) == 0) return true;
-    why = std::strerror(errno);
-    std::remove(part.c_str());
-    return false;
+    // Named so that a process ended from outside mid-write removes it too.
+    ol::SetPartialFile(part);
+    bool saved = shot.Save(part, &why);
+    if (saved && std::rename(part.c_str(), file.c_str()) != 0) {
+        why = std::strerror(errno);
+        saved = false;
+    }
+    if (!saved) std::remove(part.c_str());
+    ol::SetPartialFile("");
+    return saved;
 }
 
 void AddFolder(std::vector<std::string>& folders, const std::string& folder) {

@@ -1,11 +1,17 @@
 // Font metrics need no screen; printing without one does nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ol/TextRenderer.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -67,12 +73,47 @@ TEST(TextRenderer, MissingFontFailsWithOneLineAndPrintsNothing) {
     font.Destroy(false);
 }
 
-TEST(TextRenderer, NotAFontFails) {
-    ol::TextRenderer font;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(font.Load("/proc/self/exe", 15, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0)));
-    testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(font.IsValid());
+// Whatever stands in place of a font is refused at once, on one line that
+// says why; a pipe or device is never read (a pipe would block for ever).
+TEST(TextRenderer, AnythingButAFontFailsWithItsReason) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_font_test_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "text.ttf") << "not a font at all, only some words\n";
+    std::ofstream(dir / "empty.ttf");
+    {
+        std::ifstream in(kFont, std::ios::binary);
+        std::string head(200, '\0');
+        in.read(&head[0], static_cast<std::streamsize>(head.size()));
+        std::ofstream(dir / "cut.ttf", std::ios::binary) << head;
+    }
+    ASSERT_EQ(mkfifo((dir / "pipe.ttf").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.ttf");
+    fs::create_directory(dir / "folder.ttf");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.ttf", "No such file"},
+        {"text.ttf", "font file"},
+        {"empty.ttf", "empty file"},
+        {"cut.ttf", "font file"},
+        {"pipe.ttf", "named pipe"},
+        {"zero.ttf", "device"},
+        {"folder.ttf", "a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        ol::TextRenderer font;
+        const std::string path = (dir / c.name).string();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(font.Load(path, 15, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0))) << c.name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(font.IsValid()) << c.name;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_NE(err.find("'" + path + "'"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(TextRenderer, LoadedButNoScreenPrintsNothingAndDestroysCleanly) {

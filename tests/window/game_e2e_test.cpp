@@ -1,5 +1,6 @@
 // The real game binary, played through its window on the test's X display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +271,63 @@ TEST_F(IncompleteCopy, RefusesToStartNamingEveryMissingFile) {
     const std::string line = RefusalLine();
     for (const std::string& name : removed) EXPECT_TRUE(Contains(line, name)) << line;
     EXPECT_FALSE(Contains(line, "data/weapons/4.png")) << "4 is there; only 3 is missing";
+}
+
+// What stands in place of a data file may be anything: each is refused at
+// once, named with why on the one line, without reading it whole (a pipe
+// would block start-up for ever, a device or a sparse file of gigabytes
+// would fill memory).
+TEST_F(IncompleteCopy, NonFilesAndHugeFilesInPlaceOfDataAreRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        const char* file;
+        void (*make)(const fs::path&);
+        const char* reason;  // on the game's line
+        const char* detail;  // on the kit's line above it
+    };
+    const Case cases[] = {
+        {"named pipe", "data/cursor_a.png",
+         [](const fs::path& p) {
+             fs::remove(p);
+             ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+         },
+         "not a regular file", "a named pipe"},
+        {"3 GB sparse file", "data/backgrounds/1.png",
+         [](const fs::path& p) { fs::resize_file(p, 3ull << 30); }, "unreadable",
+         "3072 MB, over the 64 MB an image may take"},
+        {"link to /dev/zero", "data/projectiles/2.png",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_symlink("/dev/zero", p);
+         },
+         "not a regular file", "a device"},
+        {"folder", "data/weapons/2_a.png",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         "a folder, not a file", "a folder, not a file"},
+        {"named pipe as a font", "data/fonts/main.ttf",
+         [](const fs::path& p) {
+             fs::remove(p);
+             ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+         },
+         "not a regular file", "a named pipe"},
+    };
+    const fs::path pristine = dir.string() + ".pristine";
+    fs::copy(dir / "data", pristine, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "data");
+        fs::copy(pristine, dir / "data", fs::copy_options::recursive);
+        c.make(dir / c.file);
+        const std::string line = RefusalLine();
+        EXPECT_TRUE(Contains(line, std::string(c.file) + " (" + c.reason + ")")) << line;
+        EXPECT_TRUE(Contains(game.Stderr(), c.detail)) << game.Stderr();
+        EXPECT_FALSE(Contains(game.Stderr(), "read error")) << game.Stderr();
+        EXPECT_LT(game.maxResidentKb, 512L * 1024) << "half a gigabyte or more spent refusing it";
+    }
+    fs::remove_all(pristine);
 }
 
 TEST_F(IncompleteCopy, UnreadableImageIsNamed) {

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,9 +38,11 @@ inline std::string Shell(const std::string& command, int* status = nullptr) {
     return out;
 }
 
-inline bool Xdo(const std::string& args) {
+// display, when given, is the X display to use instead of the test's own.
+inline bool Xdo(const std::string& args, const std::string& display = "") {
     int status = -1;
-    Shell("xdotool " + args + " 2>/dev/null", &status);
+    const std::string env = display.empty() ? "" : "DISPLAY=" + display + " ";
+    Shell(env + "xdotool " + args + " 2>/dev/null", &status);
     return status == 0;
 }
 
@@ -130,6 +133,7 @@ public:
         if (pid < 0) return false;
         if (pid == 0) {
             for (const std::string& name : unsetEnv) unsetenv(name.c_str());
+            if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
             const int err = open(stderrPath.c_str(), O_WRONLY | O_TRUNC);
             const int null = open("/dev/null", O_WRONLY);
             if (err >= 0) dup2(err, 2);
@@ -147,9 +151,25 @@ public:
     bool Running() {
         if (pid <= 0) return false;
         int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
+        rusage usage{};
+        const pid_t r = wait4(pid, &status, WNOHANG, &usage);
         if (r == 0) return true;
-        if (r == pid) Reap(status);
+        if (r == pid) Reap(status, usage);
+        return false;
+    }
+
+    // Sends sig to the child, if it still runs.
+    bool Signal(int sig) { return Running() && kill(pid, sig) == 0; }
+
+    // True once the child has a handler of its own for sig (its start-up
+    // has reached the point where the game takes the signal over).
+    bool Catches(int sig) {
+        if (!Running()) return false;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("SigCgt:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1u;
         return false;
     }
 
@@ -165,8 +185,9 @@ public:
     Window FindWindow(double seconds = kStartSeconds) {
         WaitFor(seconds, [&] {
             if (!Running()) return true;
+            const std::string env = display.empty() ? "" : "DISPLAY=" + display + " ";
             std::istringstream ids(
-                Shell("xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null"));
+                Shell(env + "xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null"));
             unsigned long id;
             while (ids >> id) window = id;
             return window != 0;
@@ -177,20 +198,21 @@ public:
     // Puts the pointer on the window's point (x, y) and gives it the keyboard.
     bool Point(int x, int y) {
         const std::string w = std::to_string(window);
-        return Xdo("mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y)) &&
-               Xdo("windowfocus " + w);
+        return Xdo("mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y),
+                   display) &&
+               Xdo("windowfocus " + w, display);
     }
 
     bool KeyDown(const std::string& key) {
         held.push_back(key);
-        return Xdo("keydown " + key);
+        return Xdo("keydown " + key, display);
     }
-    bool KeyUp(const std::string& key) { return Xdo("keyup " + key); }
+    bool KeyUp(const std::string& key) { return Xdo("keyup " + key, display); }
     bool ButtonDown(int button) {
         buttons.push_back(button);
-        return Xdo("mousedown " + std::to_string(button));
+        return Xdo("mousedown " + std::to_string(button), display);
     }
-    bool ButtonUp(int button) { return Xdo("mouseup " + std::to_string(button)); }
+    bool ButtonUp(int button) { return Xdo("mouseup " + std::to_string(button), display); }
 
     // Standard error so far.
     std::string Stderr() const {
@@ -204,14 +226,20 @@ public:
         if (!Running()) return;
         kill(pid, SIGKILL);
         int status = 0;
-        if (waitpid(pid, &status, 0) == pid) Reap(status);
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid) Reap(status, usage);
     }
 
     Window window = 0;
+    // The X display the child and the input go to; empty: the test's own.
+    std::string display;
+    // The child's peak resident memory, once it has ended.
+    long maxResidentKb = 0;
 
 private:
-    void Reap(int status) {
+    void Reap(int status, const rusage& usage) {
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        maxResidentKb = usage.ru_maxrss;
         pid = 0;
     }
     void ReleaseInput() {

@@ -3,9 +3,11 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "ol/core/File.h"
 #include "ol/core/Util.h"
 
 namespace ol {
@@ -18,6 +20,10 @@ constexpr png_uint_32 kMaxSide = 16384;
 // far more pixels than the file could hold is corrupt; refusing it early
 // avoids allocating for an image that can never be filled.
 constexpr double kMaxDeflateRatio = 1100.0;
+// What one image may cost, as a file and as RGBA8 pixels: eight times the
+// largest game image (the 7 MB background), so only a hostile or mistaken
+// file comes near it.
+constexpr size_t kMaxImageBytes = size_t{64} << 20;
 
 struct PngError {
     char message[200] = "";
@@ -46,20 +52,34 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     source->pos += count;
 }
 
+// The signature is checked before the rest is read, so a large foreign file
+// costs eight bytes; a PNG is then read whole in one pass.
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, PngError& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
-        return false;
+    InputFile file;
+    std::string why;
+    const size_t head = 8;
+    bool ok = file.Open(path, kMaxImageBytes, "an image", why);
+    if (ok && file.Size() == 0) {
+        why = "empty file";
+        ok = false;
     }
-    unsigned char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) std::snprintf(error.message, sizeof error.message, "read error");
-    return !failed;
+    if (ok) {
+        bytes.resize(file.Size() < head ? file.Size() : head);
+        ok = file.Read(bytes.data(), bytes.size(), why);
+    }
+    if (ok && (bytes.size() < head || png_sig_cmp(bytes.data(), 0, head) != 0)) {
+        why = "not a PNG file";
+        ok = false;
+    }
+    if (ok) {
+        bytes.resize(file.Size());
+        ok = file.Read(bytes.data() + head, bytes.size() - head, why);
+    }
+    if (!ok) {
+        bytes.clear();
+        std::snprintf(error.message, sizeof error.message, "%s", why.c_str());
+    }
+    return ok;
 }
 
 // Decodes to RGBA8 into out. Kept free of C++ locals with destructors, since
@@ -99,6 +119,15 @@ bool DecodeRgba(MemorySource& source, Image& out, PngError& error) {
     if (static_cast<double>(width) * height >
         kMaxDeflateRatio * static_cast<double>(source.size) + 65536.0)
         png_error(png, "image data too short for its size");
+    const unsigned long long cost = static_cast<unsigned long long>(width) * height * 4;
+    if (cost > kMaxImageBytes) {
+        std::snprintf(error.message, sizeof error.message,
+                      "%ux%u pixels would take %llu MB, over the %llu MB one image may take",
+                      static_cast<unsigned>(width), static_cast<unsigned>(height),
+                      (cost + (1ull << 20) - 1) >> 20,
+                      static_cast<unsigned long long>(kMaxImageBytes >> 20));
+        png_longjmp(png, 1);
+    }
 
     png_set_expand(png);
     png_set_strip_16(png);

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace ol {
 
@@ -24,6 +26,23 @@ std::string ExecutableDir() {
         return path.substr(0, path.rfind('/') + 1);
     }();
     return dir;
+}
+
+namespace {
+// A fixed buffer, so that removing needs no allocation and no lock.
+char partialFile[PATH_MAX];
+std::atomic<bool> partialFileSet{false};
+}  // namespace
+
+void SetPartialFile(const std::string& path) {
+    partialFileSet = false;
+    if (path.empty() || path.size() >= sizeof partialFile) return;
+    std::memcpy(partialFile, path.c_str(), path.size() + 1);
+    partialFileSet = true;
+}
+
+void RemovePartialFile() {
+    if (partialFileSet) unlink(partialFile);
 }
 
 std::string ResolvePath(const std::string& name) {

@@ -21,4 +21,12 @@ std::string ResolvePath(const std::string& name);
 // The directory that holds the executable, with a trailing slash.
 std::string ExecutableDir();
 
+// A file being written that an abrupt end of the process (a lost display)
+// must not leave behind: named before writing starts, cleared with "" once it
+// is complete or renamed. One at a time.
+void SetPartialFile(const std::string& path);
+// Removes the partial file named, if any. Async-signal-safe, for handlers
+// that end the process at once.
+void RemovePartialFile();
+
 }  // namespace ol

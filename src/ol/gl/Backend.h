@@ -25,7 +25,10 @@ bool ContextLive();
 unsigned Generation();
 
 // X display checks and GLX extras, kept away from Allegro's headers.
+// CheckDisplay first takes over Xlib's handling of a lost connection, for
+// every display the process opens (see Setup::SetDisplayLostAction).
 bool CheckDisplay();
+void SetDisplayLostAction(void (*action)());
 // Connections to a busy X server are retried this many times, pausing a
 // little longer before each retry.
 constexpr int kConnectAttempts = 10;

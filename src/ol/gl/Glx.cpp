@@ -6,7 +6,8 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,19 +18,49 @@
 namespace ol {
 namespace backend {
 
+namespace {
+
+std::atomic<void (*)()> displayLostAction{nullptr};
+
+// Xlib's own handler calls exit() from whichever thread noticed, so atexit
+// code and destructors run under the other threads' feet, and Allegro's exit
+// waits on locks those threads hold. None of it is needed to end: the partial
+// file goes, the owner says why, and the process ends here.
+int OnDisplayLost(Display*) {
+    if (void (*action)() = displayLostAction.load()) {
+        action();
+    } else {
+        static const char line[] = "ol: lost the connection to the X display\n";
+        const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+        (void)written;
+    }
+    // Last, so that another thread has the least time to start a new file.
+    RemovePartialFile();
+    _exit(1);
+}
+
+}  // namespace
+
+void SetDisplayLostAction(void (*action)()) { displayLostAction = action; }
+
 // Allegro's X start-up crashes without a display, so look before it does. A
-// busy server refuses connections for a moment (EAGAIN), so those are retried
-// for up to about a second; a missing or dead display fails at once.
+// busy server can refuse or drop a new connection for a moment in several
+// ways (EAGAIN, a reset racing the connect, a half-made connection closed), so
+// every failure is retried for about a second while DISPLAY names a display.
 bool CheckDisplay() {
+    // Process-wide, so it covers Allegro's connection and GLX's as well.
+    XSetIOErrorHandler(OnDisplayLost);
+    // A write to a server that is gone must come back as an error that Xlib
+    // turns into the handler above, not kill the process with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     const char* name = std::getenv("DISPLAY");
+    const bool named = name != nullptr && name[0] != '\0';
     for (int attempt = 1;; ++attempt) {
-        errno = 0;
         if (Display* dpy = XOpenDisplay(nullptr)) {
             XCloseDisplay(dpy);
             return true;
         }
-        const bool busy = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        if (!busy || name == nullptr || attempt >= kConnectAttempts) break;
+        if (!named || attempt >= kConnectAttempts) break;
         PauseBeforeRetry(attempt);
     }
     Log(std::string("cannot open X display '") + (name ? name : "") + "' (is DISPLAY set?)");

@@ -140,6 +140,8 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
 
 bool IsScreenOpen() { return backend::ContextLive(); }
 
+void SetDisplayLostAction(void (*action)()) { backend::SetDisplayLostAction(action); }
+
 }  // namespace Setup
 
 namespace Canvas {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ol/core/File.h"
 #include "ol/core/Util.h"
 #include "ol/gl/Backend.h"
 
@@ -50,11 +51,47 @@ unsigned NextCodePoint(const std::string& s, size_t& i) {
     return cp;
 }
 
+// Fonts go through the same file rules as images: a pipe or device in place
+// of a font must not block FreeType, nor a huge file fill memory.
+constexpr size_t kMaxFontBytes = size_t{32} << 20;
+
+bool ReadFont(const std::string& path, std::vector<unsigned char>& bytes, std::string& why) {
+    InputFile file;
+    if (!file.Open(path, kMaxFontBytes, "a font", why)) return false;
+    if (file.Size() == 0) {
+        why = "empty file";
+        return false;
+    }
+    bytes.resize(file.Size());
+    return file.Read(bytes.data(), bytes.size(), why);
+}
+
+std::string FontProblem(FT_Error error) {
+    switch (error) {
+        case FT_Err_Unknown_File_Format:
+            return "not a font file (in no format FreeType reads)";
+        case FT_Err_Invalid_File_Format:
+        case FT_Err_Invalid_Table:
+        case FT_Err_Invalid_Offset:
+        case FT_Err_Table_Missing:
+        case FT_Err_Invalid_Stream_Operation:
+        case FT_Err_Invalid_Stream_Read:
+        case FT_Err_Invalid_Stream_Seek:
+        case FT_Err_Invalid_Stream_Skip:
+            return "not a valid font file (damaged or cut short)";
+        case FT_Err_Out_Of_Memory:
+            return "out of memory";
+    }
+    if (const char* text = FT_Error_String(error)) return text;
+    return "FreeType error " + ToString(error);
+}
+
 }  // namespace
 
 struct TextRenderer::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::vector<unsigned char> fontBytes;  // the face reads from these until it is done
     Rgba color;
     int loadFlags = 0;
     int ascender = 0, lineHeight = 0;
@@ -186,8 +223,16 @@ bool TextRenderer::Load(const std::string& file, int w, int h, Rgba color, int i
         return false;
     }
     const std::string path = ResolvePath(file);
-    if (FT_New_Face(p->library, path.c_str(), 0, &p->face) != 0) {
-        Log("cannot load font '" + path + "'");
+    std::string why;
+    if (!ReadFont(path, p->fontBytes, why)) {
+        Log("cannot load font '" + path + "': " + why);
+        delete p;
+        return false;
+    }
+    const FT_Error error = FT_New_Memory_Face(
+        p->library, p->fontBytes.data(), static_cast<FT_Long>(p->fontBytes.size()), 0, &p->face);
+    if (error != 0) {
+        Log("cannot load font '" + path + "': " + FontProblem(error));
         delete p;
         return false;
     }

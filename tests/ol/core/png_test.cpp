@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,8 +91,10 @@ protected:
         return ReadBytes(path);
     }
 
-    // Reads path expecting failure: false, an emptied image and one log line naming the file.
-    void ExpectReadFails(const std::string& path, const std::string& why) {
+    // Reads path expecting failure: false, an emptied image and one log line
+    // naming the file (and giving reason, when one is given).
+    void ExpectReadFails(const std::string& path, const std::string& why,
+                         const std::string& reason = "") {
         ol::Image image = Pattern(2, 2, false);
         testing::internal::CaptureStderr();
         bool ok = ol::ReadPng(path, image);
@@ -101,6 +104,7 @@ protected:
         EXPECT_TRUE(image.rgba.empty()) << why;
         EXPECT_NE(log.find("'" + path + "'"), std::string::npos) << why << ": " << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << why << ": " << log;
+        EXPECT_NE(log.find(reason), std::string::npos) << why << ": " << log;
 
         int w = 5, h = 5;
         std::vector<unsigned char> grey(3);
@@ -305,6 +309,49 @@ TEST_F(PngTest, MissingEmptyAndForeignFilesAreRefused) {
     signature.insert(signature.end(), 100, 0xab);
     WriteBytes(Path("junk.png"), signature);
     ExpectReadFails(Path("junk.png"), "signature and junk");
+}
+
+// A valid PNG of width x height RGB pixels, all black: tiny as a file, since
+// rows of zeros compress about a thousandfold.
+void WriteBlackPng(const std::string& path, png_uint_32 width, png_uint_32 height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const Bytes row(static_cast<size_t>(width) * 3, 0);
+    for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// Nothing but a regular file is read, and nothing is read whole that would
+// cost more than the image limit: a pipe would block for ever, a device or a
+// sparse file of gigabytes would fill memory.
+TEST_F(PngTest, NonFilesAndHugeFilesAreRefusedBeforeTheyAreRead) {
+    ASSERT_EQ(mkfifo(Path("pipe.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", Path("zero.png"));
+    fs::create_directory(Path("folder.png"));
+    {
+        std::ofstream sparse(Path("sparse.png"), std::ios::binary);
+        sparse.write("\x89PNG\r\n\x1a\n", 8);
+    }
+    fs::resize_file(Path("sparse.png"), 3ull << 30);
+    // A real PNG whose pixels alone would take 4200 x 4200 x 4 bytes.
+    WriteBlackPng(Path("vast.png"), 4200, 4200);
+    ASSERT_LT(fs::file_size(Path("vast.png")), 1u << 20);
+
+    ExpectReadFails(Path("pipe.png"), "a named pipe", "a named pipe, not a regular file");
+    ExpectReadFails(Path("zero.png"), "a link to /dev/zero", "a device, not a regular file");
+    ExpectReadFails(Path("folder.png"), "a folder", "a folder, not a file");
+    ExpectReadFails(Path("sparse.png"), "3 GB sparse file",
+                    "3072 MB, over the 64 MB an image may take");
+    ExpectReadFails(Path("vast.png"), "4200 x 4200",
+                    "4200x4200 pixels would take 68 MB, over the 64 MB one image may take");
 }
 
 TEST_F(PngTest, EveryTruncationIsRefused) {

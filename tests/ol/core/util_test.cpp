@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -58,6 +59,38 @@ TEST(Log, OneLinePrefixedWithTheKitsName) {
     testing::internal::CaptureStderr();
     ol::Log("something failed");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ol: something failed\n");
+}
+
+// What an abrupt end removes: the file named while it is written, and
+// nothing once it has been cleared (it was renamed, or another now has its name).
+TEST(PartialFile, OnlyTheFileNamedNowIsRemoved) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qv_partial_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string part = (dir / "shot.png.part").string();
+    auto make = [&] {
+        std::FILE* f = std::fopen(part.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    };
+
+    make();
+    ol::SetPartialFile(part);
+    ol::RemovePartialFile();
+    EXPECT_FALSE(fs::exists(part));
+
+    make();
+    ol::SetPartialFile(part);
+    ol::SetPartialFile("");
+    ol::RemovePartialFile();
+    EXPECT_TRUE(fs::exists(part));
+
+    // A name too long to keep is not kept, rather than cut to another file's name.
+    ol::SetPartialFile(part);
+    ol::SetPartialFile(std::string(PATH_MAX, 'x'));
+    ol::RemovePartialFile();
+    EXPECT_TRUE(fs::exists(part));
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "ol/core/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace ol {
+
+InputFile::~InputFile() {
+    if (fd >= 0) close(fd);
+}
+
+bool InputFile::Open(const std::string& path, size_t maxBytes, const char* what, std::string& why) {
+    // Without O_NONBLOCK opening a pipe waits for a writer that may never come.
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        why = "a folder, not a file";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISFIFO(st.st_mode)   ? "a named pipe, not a regular file"
+              : S_ISCHR(st.st_mode)  ? "a device, not a regular file"
+              : S_ISBLK(st.st_mode)  ? "a device, not a regular file"
+              : S_ISSOCK(st.st_mode) ? "a socket, not a regular file"
+                                     : "not a regular file";
+        return false;
+    }
+    const unsigned long long bytes = static_cast<unsigned long long>(st.st_size);
+    if (bytes > maxBytes) {
+        why = Megabytes(bytes) + ", over the " + Megabytes(maxBytes) + " " + what + " may take";
+        return false;
+    }
+    size = static_cast<size_t>(bytes);
+    return true;
+}
+
+bool InputFile::Read(unsigned char* out, size_t count, std::string& why) {
+    while (count > 0) {
+        const ssize_t got = read(fd, out, count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {
+            why = "the file shrank while it was read";
+            return false;
+        }
+        out += got;
+        count -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+std::string Megabytes(unsigned long long bytes) {
+    const unsigned long long mb = (bytes + (1ull << 20) - 1) >> 20;
+    return std::to_string(mb) + " MB";
+}
+
+}  // namespace ol

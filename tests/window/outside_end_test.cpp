@@ -1,0 +1,185 @@
+// The real game ended from outside, as a hostile world would: its X server
+// killed under it, SIGTERM and SIGINT at any moment from start-up on.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "window/game_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvtest::GameProcess;
+
+const fs::path kGame = QV_GAME_BINARY;
+const fs::path kShot = kGame.parent_path() / "sshot.png";
+const fs::path kPartialShot = kGame.parent_path() / "sshot.png.part";
+const char kLostLine[] = "quorvane: lost the connection to the X display";
+// Ending is one thread noticing and the process leaving, under the sanitizers
+// too; the bound only has to tell that from a hang.
+constexpr double kLostExitSeconds = 2.0;
+constexpr double kStopExitSeconds = 10.0;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> GameLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("quorvane: ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+void ExpectNoSanitizerReport(const std::string& text) {
+    EXPECT_FALSE(Contains(text, "Sanitizer")) << text;
+    EXPECT_FALSE(Contains(text, "runtime error")) << text;
+}
+
+// An Xvfb of the test's own, so that killing it harms no other client. It
+// keeps running when its last client leaves (-noreset), as the shared one does.
+class OwnXServer {
+public:
+    OwnXServer() {
+        for (int number = 150; number < 250 && pid == 0; ++number) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            const pid_t child = fork();
+            if (child == 0) {
+                const std::string name = ":" + std::to_string(number);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                       "tcp", "-noreset", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const bool up = qvtest::WaitFor(10.0, [&] {
+                return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                       waitpid(child, nullptr, WNOHANG) == child;
+            });
+            if (up && waitpid(child, nullptr, WNOHANG) == 0) {
+                pid = child;
+                display = ":" + std::to_string(number);
+            } else {
+                Kill(child, SIGKILL);
+            }
+        }
+    }
+    ~OwnXServer() { End(SIGKILL); }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    bool Ok() const { return pid != 0; }
+    // Ends the server as a crash (SIGKILL) or a shutdown (SIGTERM) would.
+    void End(int sig) {
+        if (pid == 0) return;
+        Kill(pid, sig);
+        pid = 0;
+        // A killed server leaves its socket and lock behind, which would keep
+        // the number from every later run.
+        std::error_code ignored;
+        fs::remove("/tmp/.X11-unix/X" + display.substr(1), ignored);
+        fs::remove("/tmp/.X" + display.substr(1) + "-lock", ignored);
+    }
+
+    std::string display;
+
+private:
+    static void Kill(pid_t child, int sig) {
+        if (child <= 0) return;
+        kill(child, sig);
+        waitpid(child, nullptr, 0);
+    }
+    pid_t pid = 0;
+};
+
+// Seconds in [0, most), from the test's seeded rand().
+double RandomSeconds(double most) { return most * (rand() % 1000) / 1000.0; }
+
+// Twenty runs, each on its own server, killed at a different moment of play
+// while Z is held: every frame is writing a screenshot aside when it dies.
+class LostDisplay : public ::testing::TestWithParam<int> {};
+
+TEST_P(LostDisplay, EndsWithOneLineAndStatusOneLeavingNoPartialFile) {
+    srand(static_cast<unsigned>(GetParam()) * 7919u + 1u);
+    OwnXServer server;
+    ASSERT_TRUE(server.Ok()) << "no Xvfb of our own";
+    GameProcess game;
+    game.display = server.display;
+    ASSERT_TRUE(game.Start({}));
+    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+    ASSERT_TRUE(game.Point(700, 520));
+    fs::remove(kShot);
+    ASSERT_TRUE(game.KeyDown("z"));
+    ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [] { return fs::exists(kShot); }))
+        << game.Stderr();
+    qvtest::Sleep(RandomSeconds(1.0));
+
+    server.End(GetParam() % 2 == 0 ? SIGKILL : SIGTERM);
+    const int status = game.WaitExit(kLostExitSeconds);
+    const std::string err = game.Stderr();
+    EXPECT_EQ(status, 1) << "stderr:\n" << err;
+    const std::vector<std::string> lines = GameLines(err);
+    ASSERT_EQ(lines.size(), 1u) << err;
+    EXPECT_EQ(lines[0], kLostLine);
+    ExpectNoSanitizerReport(err);
+    EXPECT_FALSE(fs::exists(kPartialShot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LostDisplay, ::testing::Range(0, 20));
+
+struct StopCase {
+    int sig;
+    bool duringStartUp;  // else while frames run and screenshots are written
+};
+
+// Twelve runs: SIGTERM and SIGINT, each six times, half of them at a random
+// moment of start-up (from the moment the game takes the signal over, so
+// before its window exists too), half at a random moment of play.
+class StopSignal : public ::testing::TestWithParam<int> {
+protected:
+    static StopCase Case(int run) { return {run % 2 == 0 ? SIGTERM : SIGINT, run % 4 < 2}; }
+};
+
+TEST_P(StopSignal, EndsTheRunAsEscapeDoesWithStatusZero) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X display (e.g. Xvfb)";
+    srand(static_cast<unsigned>(GetParam()) * 104729u + 3u);
+    const StopCase c = Case(GetParam());
+    GameProcess game;
+    ASSERT_TRUE(game.Start({}));
+    if (c.duringStartUp) {
+        ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] { return game.Catches(c.sig); }))
+            << "status " << game.WaitExit(0.0) << "; stderr:\n"
+            << game.Stderr();
+        qvtest::Sleep(RandomSeconds(1.5));
+    } else {
+        ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+        ASSERT_TRUE(game.Point(700, 520));
+        fs::remove(kShot);
+        ASSERT_TRUE(game.KeyDown("z"));
+        ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [] { return fs::exists(kShot); }))
+            << game.Stderr();
+        qvtest::Sleep(RandomSeconds(1.0));
+    }
+    ASSERT_TRUE(game.Signal(c.sig)) << "ended before the signal; stderr:\n" << game.Stderr();
+    const int status = game.WaitExit(kStopExitSeconds);
+    const std::string err = game.Stderr();
+    // A leak report would make the status non-zero as well.
+    EXPECT_EQ(status, 0) << "stderr:\n" << err;
+    EXPECT_TRUE(GameLines(err).empty()) << err;
+    ExpectNoSanitizerReport(err);
+    EXPECT_FALSE(fs::exists(kPartialShot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StopSignal, ::testing::Range(0, 12));
+
+}  // namespace
