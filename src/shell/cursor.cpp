@@ -1,12 +1,10 @@
 #include "shell/cursor.h"
 
-#include <allegro.h>
-
 #include "world/world.h"
 
 void DrawMouse() {
-    const int x = mouse_x;
-    const int y = mouse_y;
+    const int x = Input.mouseX;
+    const int y = Input.mouseY;
     ol::Blenders::Set(1);
     if (!BMPSHOT.empty()) {
         static const ol::TintMode glowTint(ol::Rgba(0.5, 1.0, 0.5, 1.0));

@@ -14,6 +14,6 @@ void DrawHUD() {
 
     MFont.Print("Kills: " + kills, 5, 20);
     MFont.Print("Experience: " + exp, 5, 20 + 2 * MFont.Height(exp));
-    FPSFONT.Print("FPS: " + fps, 0, 25, SCREEN_W - 10, 1);
-    FPSFONT.Print("Refresh Rate: " + rate, 0, 25 + 2 * FPSFONT.Height(rate), SCREEN_W - 10, 1);
+    FPSFONT.Print("FPS: " + fps, 0, 25, ScreenW - 10, 1);
+    FPSFONT.Print("Refresh Rate: " + rate, 0, 25 + 2 * FPSFONT.Height(rate), ScreenW - 10, 1);
 }

@@ -1,7 +1,5 @@
 #include "shell/opening.h"
 
-#include <allegro.h>
-
 #include <cstdlib>
 
 #include "enemies/enemy.h"
@@ -15,8 +13,8 @@ void SpawnOpeningEnemy() {
     const float reach = P1->radius + 15.0f + 10.0f;
     int x, y;
     do {
-        x = rand() % (SCREEN_W - 100) + 50;
-        y = rand() % (SCREEN_H - 100) + 50;
+        x = rand() % (ScreenW - 100) + 50;
+        y = rand() % (ScreenH - 100) + 50;
     } while ((x - P1->x) * (x - P1->x) + (y - P1->y) * (y - P1->y) <= reach * reach);
     const int colourIndex = rand() % 7;
     const int kind = rand() % 2;
@@ -30,8 +28,8 @@ void SpawnOpeningEnemy() {
 }  // namespace
 
 void CreateOpening() {
-    P1 = new CPlayer(SCREEN_W / 2, SCREEN_H / 2, 25.0f, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+    P1 = new CPlayer(ScreenW / 2, ScreenH / 2, 25.0f, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
     for (int i = 0; i < 10; ++i) SpawnOpeningEnemy();
-    Bonus.push_back(new CBomb(0, SCREEN_W / 2 - 100, SCREEN_H / 2, 45.0f, 10.0f, 0.8f,
+    Bonus.push_back(new CBomb(0, ScreenW / 2 - 100, ScreenH / 2, 45.0f, 10.0f, 0.8f,
                               ol::Rgba(1.0, 0.7, 0.0, 0.8)));
 }
