@@ -32,26 +32,35 @@ bool ParseNumber(const char* text, long long lo, long long hi, long long& value)
 }
 
 int ReplayCommand(const std::vector<std::string>& args, Replay how) {
-    if (args.empty()) return Usage("no demo file given");
+    std::string file;
     bool headless = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--headless")
+    for (const std::string& a : args) {
+        if (a == "--headless")
             headless = true;
+        else if (file.empty() && a.rfind("-", 0) != 0)
+            file = a;
         else
-            return Usage("unknown argument '" + args[i] + "'");
+            return Usage("unknown argument '" + a + "'");
     }
-    return ReplayDemo(args[0], how, headless);
+    if (file.empty()) return Usage("no demo file given");
+    return ReplayDemo(file, how, headless);
 }
 
 int Record(const std::vector<std::string>& args) {
-    if (args.empty()) return Usage("no demo file given");
+    std::string file;
     int width = 800, height = 600;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] != "-hi") return Usage("unknown argument '" + args[i] + "'");
-        width = 1024;
-        height = 768;
+    for (const std::string& a : args) {
+        if (a == "-hi") {
+            width = 1024;
+            height = 768;
+        } else if (file.empty() && a.rfind("-", 0) != 0) {
+            file = a;
+        } else {
+            return Usage("unknown argument '" + a + "'");
+        }
     }
-    return RecordDemo(args[0], width, height);
+    if (file.empty()) return Usage("no demo file given");
+    return RecordDemo(file, width, height);
 }
 
 int SoakCommand(const std::vector<std::string>& args) {
