@@ -26,4 +26,5 @@ for dir in test asan; do
   echo "== tests in build/$dir"
   ctest --test-dir "$root/build/$dir" --output-on-failure --timeout 300 || status=1
 done
+"$root/scripts/fuzz_demo.sh" 60 || status=1
 exit $status

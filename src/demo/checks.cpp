@@ -113,17 +113,21 @@ std::string BrokenRule() {
     return r.fault;
 }
 
-void Peaks::Update() {
+void Peaks::Update(long frame) {
     enemies = std::max(enemies, Enemies.size());
     shots = std::max(shots, Shots.size());
     enemyShots = std::max(enemyShots, EShots.size());
     pickups = std::max(pickups, Bonus.size());
     emitters = std::max(emitters, Emitters.size());
-    particles = std::max(particles, LiveParticleCount());
+    if (LiveParticleCount() > particles) {
+        particles = LiveParticleCount();
+        particlesFrame = frame;
+    }
 }
 
 std::string Peaks::Text() const {
     return "peaks: enemies " + std::to_string(enemies) + ", shots " + std::to_string(shots) +
            ", enemy shots " + std::to_string(enemyShots) + ", pick-ups " + std::to_string(pickups) +
-           ", emitters " + std::to_string(emitters) + ", particles " + std::to_string(particles);
+           ", emitters " + std::to_string(emitters) + ", particles " + std::to_string(particles) +
+           " (frame " + std::to_string(particlesFrame) + ")";
 }

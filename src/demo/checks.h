@@ -20,7 +20,8 @@ struct Peaks {
     size_t pickups = 0;
     size_t emitters = 0;
     int particles = 0;
+    long particlesFrame = 0;  // the first frame with that many particles
 
-    void Update();
+    void Update(long frame);
     std::string Text() const;
 };

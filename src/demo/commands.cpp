@@ -183,7 +183,7 @@ int Soak(const SoakOptions& options) {
         }
         if (!options.headless && ReadPlatformInput().Held(IK_ESC)) break;
         RunFrame(loop);
-        peaks.Update();
+        peaks.Update(frame + 1);
         const std::string broken = BrokenRule();
         if (!broken.empty()) {
             writer.Finish(error);
