@@ -35,7 +35,10 @@ std::uint32_t SoakRunSeed(std::uint32_t seed, long run) {
     return static_cast<std::uint32_t>(Mix(state) >> 32);
 }
 
-Bot::Bot(std::uint32_t seed) : state(seed) { stillFrames = Range(1, 60); }
+Bot::Bot(std::uint32_t seed) : state(seed) {
+    stillFrames = Range(1, 60);
+    pace = 0.3 + 2.7 * Uniform();
+}
 
 std::uint64_t Bot::Next() { return Mix(state); }
 
@@ -45,13 +48,17 @@ int Bot::Range(int lo, int hi) {
     return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
 }
 
+// Like a real machine's, the pace holds for a while with a little jitter:
+// slow stretches (many frames a second, small Delta) keep particles alive
+// for many frames, fast ones leap.
 float Bot::NextDelta(float) {
     if (frame < stillFrames) return 0.0f;
-    return static_cast<float>(0.3 + 2.7 * Uniform());
+    return static_cast<float>(std::clamp(pace * (0.95 + 0.1 * Uniform()), 0.3, 3.0));
 }
 
 void Bot::NewManoeuvre() {
     manoeuvreLeft = Range(10, 150);
+    if (Uniform() < 0.3) pace = 0.3 + 2.7 * Uniform();
     moveKeys = 0;
     // Each axis: one way, the other, or not at all; arrows or letters alike.
     const AxisKeys* horizontal[] = {nullptr, &kLeft, &kRight};

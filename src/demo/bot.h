@@ -5,8 +5,10 @@
 
 // A seeded player for soak runs: flies in random directions, mostly veering
 // away from enemies that come close, aims at the nearest enemy or at random
-// points, fires most of the time and sometimes holds Z; it never presses Escape. Delta is 0 for its
-// first frames, as before the frame counter's first measurement, then drawn from 0.3 to 3.0.
+// points, fires most of the time and sometimes holds Z; it never presses
+// Escape. Delta is 0 for its first frames, as before the frame counter's
+// first measurement, then drawn from 0.3 to 3.0: a pace drawn now and then,
+// with a little jitter every frame.
 //
 // It has its own generator: drawing from rand() would change the game's
 // sequence, and a replay, which has no bot, would then play differently.
@@ -28,6 +30,7 @@ private:
     std::uint64_t state;
     long frame = 0;
     int stillFrames;        // frames of Delta 0 at the start
+    double pace;            // the Delta frames keep to for a while
     int manoeuvreLeft = 0;  // frames until the next change of course
     unsigned moveKeys = 0;  // InputKey bits held for this manoeuvre
     bool firing = false;

@@ -101,6 +101,7 @@ int ReplayDemo(const std::string& path, Replay how, bool headless) {
     LoopState loop;
     loop.feed = &feed;
     std::vector<double> think, draw, show;
+    Peaks peaks;
     const bool watching = how == Replay::Watch && !headless;
     ol::FpsCounter::Start(85.0f);
     const Clock::time_point start = Clock::now();
@@ -117,6 +118,7 @@ int ReplayDemo(const std::string& path, Replay how, bool headless) {
         }
         RunFrame(loop);
         if (how == Replay::Time) {
+            peaks.Update(static_cast<long>(feed.Played()));
             think.push_back(loop.times.think * 1000.0);
             draw.push_back(loop.times.draw * 1000.0);
             show.push_back(loop.times.show * 1000.0);
@@ -131,6 +133,7 @@ int ReplayDemo(const std::string& path, Replay how, bool headless) {
         std::printf("seconds %.3f\nfps %.1f\n", seconds, fps);
         std::printf("median ms: think %.3f, draw %.3f, show %.3f\n", Median(think), Median(draw),
                     Median(show));
+        std::printf("%s\n", peaks.Text().c_str());
         std::printf(
             "time %s: %zu frames in %.3f s, %.1f fps; median ms think %.3f draw %.3f "
             "show %.3f\n",
