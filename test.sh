@@ -28,5 +28,6 @@ for dir in test asan; do
   ctest --test-dir "$root/build/$dir" --output-on-failure --timeout 300 || status=1
 done
 "$root/scripts/fuzz_png.sh" 60 || status=1
+"$root/scripts/fuzz_demo.sh" 60 || status=1
 "$root/scripts/test_package.sh" "$root/build/package" || status=1
 exit $status

@@ -1,5 +1,3 @@
-#include <allegro.h>
-
 #include <cstdlib>
 
 #include "effects/emitter.h"
@@ -30,8 +28,8 @@ ol::Rgba WeaponBonusColor(int type) {
 CBonus* NewRandomBonus() {
     const int kind = rand() % 3;
     // Separate statements: the draws must come in this order.
-    const int x = rand() % static_cast<int>(1.5 * SCREEN_W - 200) + 100;
-    const int y = rand() % static_cast<int>(1.5 * SCREEN_H - 200) + 100;
+    const int x = rand() % static_cast<int>(1.5 * ScreenW - 200) + 100;
+    const int y = rand() % static_cast<int>(1.5 * ScreenH - 200) + 100;
     switch (kind) {
         case 0: {
             const short type = rand() % 5;

@@ -1,7 +1,5 @@
 #include "player/player.h"
 
-#include <allegro.h>
-
 #include <cmath>
 
 #include "effects/emitter.h"
@@ -13,7 +11,7 @@
 
 namespace {
 
-bool Held(int arrow, int letter) { return key[arrow] || key[letter]; }
+bool Held(InputKey arrow, InputKey letter) { return Input.Held(arrow) || Input.Held(letter); }
 
 // Keeps a velocity component within -limit..limit.
 void CapSpeed(float& v, float limit) {
@@ -74,14 +72,14 @@ void CPlayer::ThinkMove() {
     // Aim: the result spans -270..90 degrees, which the weapons' truncation relies on.
     const float sx = x - CamX;
     const float sy = y - CamY;
-    aimAngle = atan2f(sx - mouse_x, sy - mouse_y) * (-180.0 / kPi) - 90.0;
+    aimAngle = atan2f(sx - Input.mouseX, sy - Input.mouseY) * (-180.0 / kPi) - 90.0;
 
     // Thrust, withheld towards an edge the ship is already close to.
     const float a = maxSpeed / 10 * Delta;
-    if (Held(KEY_LEFT, KEY_A) && x > radius + 5) vx -= a;
-    if (Held(KEY_RIGHT, KEY_D) && x < WorldW() - radius - 5) vx += a;
-    if (Held(KEY_UP, KEY_W) && y > radius + 5) vy -= a;
-    if (Held(KEY_DOWN, KEY_S) && y < WorldH() - radius - 5) vy += a;
+    if (Held(IK_LEFT, IK_A) && x > radius + 5) vx -= a;
+    if (Held(IK_RIGHT, IK_D) && x < WorldW() - radius - 5) vx += a;
+    if (Held(IK_UP, IK_W) && y > radius + 5) vy -= a;
+    if (Held(IK_DOWN, IK_S) && y < WorldH() - radius - 5) vy += a;
 
     CapSpeed(vx, maxSpeed);
     CapSpeed(vy, maxSpeed);
@@ -89,8 +87,8 @@ void CPlayer::ThinkMove() {
     x += vx * Delta;
     y += vy * Delta;
 
-    Follow(CamX, x, vx, SCREEN_W);
-    Follow(CamY, y, vy, SCREEN_H);
+    Follow(CamX, x, vx, ScreenW);
+    Follow(CamY, y, vy, ScreenH);
 
     const float f = maxSpeed / 25;
     Brake(vx, f);

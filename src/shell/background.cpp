@@ -1,7 +1,5 @@
 #include "shell/background.h"
 
-#include <allegro.h>
-
 #include "world/world.h"
 
 namespace {

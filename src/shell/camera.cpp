@@ -1,18 +1,16 @@
 #include "shell/camera.h"
 
-#include <allegro.h>
-
 #include "world/world.h"
 
 void ClampCamera() {
     if (CamX < 0.0f)
         CamX = 0.0f;
-    else if (CamX + SCREEN_W > WorldW())
-        CamX = WorldW() - SCREEN_W;
+    else if (CamX + ScreenW > WorldW())
+        CamX = WorldW() - ScreenW;
     if (CamY < 0.0f)
         CamY = 0.0f;
-    else if (CamY + SCREEN_H > WorldH())
-        CamY = WorldH() - SCREEN_H;
+    else if (CamY + ScreenH > WorldH())
+        CamY = WorldH() - ScreenH;
 }
 
 void UpdateCam() {

@@ -1,13 +1,11 @@
 #include "shell/cursor.h"
 
-#include <allegro.h>
-
 #include "effects/glow.h"
 #include "world/world.h"
 
 void DrawMouse() {
-    const int x = mouse_x;
-    const int y = mouse_y;
+    const int x = Input.mouseX;
+    const int y = Input.mouseY;
     ol::Blenders::Set(ol::Blenders::kAdditive);
     static const ol::TintMode glowTint(ol::Rgba(0.5, 1.0, 0.5, 1.0));
     DrawGlow(x, y, 100.0f, mAngle, glowTint, 0.6f);

@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "effects/emitter.h"
@@ -20,15 +21,24 @@
 
 namespace {
 
-// The screenshot reads the last shown frame, so there is none to take before the first one.
+// The screenshot reads the last shown frame, so there is none to take before
+// the first one, nor ever without a screen (headless runs).
 bool frameShown = false;
 
 void YieldProcessor() { rest(0); }
 
-void MeasureFrame() {
+void MeasureFrame(FrameFeed* feed) {
     ol::FpsCounter::NewFrameStarted();
-    Delta = ol::FpsCounter::GetDeltaTime();
+    const float measured = ol::FpsCounter::GetDeltaTime();
+    Delta = feed != nullptr ? feed->NextDelta(measured) : measured;
     FPS = std::round(ol::FpsCounter::GetFps());
+}
+
+void ReadInput(FrameFeed* feed) {
+    if (feed != nullptr)
+        TakeInput(feed->NextInput());
+    else
+        UpdateMouse();
 }
 
 void RunSpawners(LoopState& loop) {
@@ -36,10 +46,10 @@ void RunSpawners(LoopState& loop) {
     SpawnBonuses(loop.bonusTimer);
 }
 
-// The game reads only the key-state array, so queued presses are dropped.
+// The game reads only the input snapshot, so queued presses are dropped.
 void ReadEscape() {
     clear_keybuf();
-    if (key[KEY_ESC]) Game = false;
+    if (Input.Held(IK_ESC)) Game = false;
 }
 
 void RunThinkPasses() {
@@ -56,7 +66,7 @@ void CheckRunOver() {
 }
 
 void ScreenshotWhileZHeld() {
-    if (key[KEY_Z] && frameShown) SaveScreenshot();
+    if (Input.Held(IK_Z) && frameShown) SaveScreenshot();
 }
 
 void DrawWorld() {
@@ -71,34 +81,47 @@ void DrawWorld() {
 // From here on drawing is in screen pixels.
 void EndWorldDrawing() { ol::Transforms::PopPlacement(); }
 
+// World pixels first, then the cursor and the HUD in screen pixels.
+void SubmitDrawing() {
+    DrawWorld();
+    EndWorldDrawing();
+    DrawMouse();
+    DrawHUD();
+}
+
 void ShowFrame() {
     ol::Canvas::Refresh();
-    frameShown = true;
+    frameShown = ol::Setup::IsScreenOpen();
+}
+
+// Runs step and stores how long it took, in seconds.
+template <class Step>
+void Timed(double& seconds, Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
 
 void RunFrame(LoopState& loop) {
     YieldProcessor();
-    MeasureFrame();
-    UpdateMouse();
+    MeasureFrame(loop.feed);
+    ReadInput(loop.feed);
     UpdateCam();
     RunSpawners(loop);
     ReadEscape();
-    RunThinkPasses();
+    Timed(loop.times.think, RunThinkPasses);
     CheckRunOver();
     ScreenshotWhileZHeld();
-    DrawWorld();
-    EndWorldDrawing();
-    DrawMouse();
-    DrawHUD();
-    ShowFrame();
+    Timed(loop.times.draw, SubmitDrawing);
+    Timed(loop.times.show, ShowFrame);
 }
 
 void SaveScreenshot() {
     // Kept for the run: the folder that took the last screenshot, and what was said.
     static ShotPlaces places = GameShotPlaces();
-    ol::Bitmap shot(SCREEN_W, SCREEN_H);
+    ol::Bitmap shot(ScreenW, ScreenH);
     shot.CopyFromScreen(0, 0);
     SaveShot(shot, places);
 }

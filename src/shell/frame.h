@@ -1,9 +1,30 @@
 #pragma once
+#include "world/world.h"
+
+// Where a frame's Delta and input come from when they are not the clock and
+// the platform: a demo being replayed, a recorder, a test bot.
+class FrameFeed {
+public:
+    virtual ~FrameFeed() = default;
+    // This frame's Delta, given the one the frame counter measured.
+    virtual float NextDelta(float measured) = 0;
+    // This frame's input snapshot.
+    virtual InputSnapshot NextInput() = 0;
+};
+
+// How long the last frame spent in its parts, seconds of the steady clock.
+struct FrameTimes {
+    double think = 0.0;  // the five think passes
+    double draw = 0.0;   // drawing submitted to the kit, world, cursor and HUD
+    double show = 0.0;   // the frame shown (the buffer swap)
+};
 
 // The main loop's own state.
 struct LoopState {
     float spawnClock = 0.0f;  // SpawnEnemies': 0.01 a frame at 85 fps, an enemy past 2.0
     float bonusTimer = 0.0f;  // SpawnBonuses': 0.01 a frame at 85 fps, a pick-up past 5.0
+    FrameFeed* feed = nullptr;  // not owned; null: the clock and the platform
+    FrameTimes times;           // of the last frame run
 };
 
 // One frame of the game, in its fixed order.

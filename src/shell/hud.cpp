@@ -14,7 +14,7 @@ void DrawHUD() {
 
     MFont.Print("Kills: " + kills, 5, 20);
     MFont.Print("Experience: " + exp, 5, 20 + 2 * MFont.Height(exp));
-    FPSFONT.Print("FPS: " + fps, 0, 25, SCREEN_W - 10, ol::TextRenderer::kAlignRight);
-    FPSFONT.Print("Refresh Rate: " + rate, 0, 25 + 2 * FPSFONT.Height(rate), SCREEN_W - 10,
+    FPSFONT.Print("FPS: " + fps, 0, 25, ScreenW - 10, ol::TextRenderer::kAlignRight);
+    FPSFONT.Print("Refresh Rate: " + rate, 0, 25 + 2 * FPSFONT.Height(rate), ScreenW - 10,
                   ol::TextRenderer::kAlignRight);
 }

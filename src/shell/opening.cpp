@@ -1,7 +1,5 @@
 #include "shell/opening.h"
 
-#include <allegro.h>
-
 #include <cstdlib>
 
 #include "enemies/enemy.h"
@@ -14,7 +12,7 @@ namespace {
 // On the first screen, 50 pixels in from its edges.
 void SpawnOpeningEnemy() {
     float x = 0.0f, y = 0.0f;
-    PickSpawnPoint(SCREEN_W - 100, SCREEN_H - 100, x, y);
+    PickSpawnPoint(ScreenW - 100, ScreenH - 100, x, y);
     const int colourIndex = rand() % 7;
     const int kind = rand() % 2;
     Enemies.push_back(NewEnemy(kind, 3, x, y, colourIndex));
@@ -23,7 +21,7 @@ void SpawnOpeningEnemy() {
 }  // namespace
 
 void CreateOpening() {
-    P1 = new CPlayer(SCREEN_W / 2, SCREEN_H / 2, 25.0f, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+    P1 = new CPlayer(ScreenW / 2, ScreenH / 2, 25.0f, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
     for (int i = 0; i < 10; ++i) SpawnOpeningEnemy();
-    Bonus.push_back(new CBomb(0, SCREEN_W / 2 - 100, SCREEN_H / 2, 45.0f, 10.0f, 0.8f, kBombColor));
+    Bonus.push_back(new CBomb(0, ScreenW / 2 - 100, ScreenH / 2, 45.0f, 10.0f, 0.8f, kBombColor));
 }

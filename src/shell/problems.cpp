@@ -7,6 +7,8 @@
 
 namespace {
 
+std::string failPrefix = "quorvane: ";
+
 std::string DisplayName() {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr ? display : "";
@@ -14,7 +16,11 @@ std::string DisplayName() {
 
 }  // namespace
 
-void Fail(const std::string& what) { std::fprintf(stderr, "quorvane: %s\n", what.c_str()); }
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "%s%s\n", failPrefix.c_str(), what.c_str());
+}
+
+void SetFailPrefix(const std::string& prefix) { failPrefix = prefix; }
 
 std::string ProgramProblem() {
     if (DisplayName().empty()) return "no X display (DISPLAY is not set)";

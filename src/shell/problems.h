@@ -3,6 +3,8 @@
 
 // Start-up's messages: one line on standard error, "quorvane: " first.
 void Fail(const std::string& what);
+// What Fail puts first from now on, e.g. a program name and the file it was given.
+void SetFailPrefix(const std::string& prefix);
 // Why Allegro could not start: nearly always the X display.
 std::string ProgramProblem();
 // Why a screen mode could not be set.

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -18,10 +19,41 @@
 #include "shots/shot.h"
 #include "world/world.h"
 
+namespace {
+
+// The world values a run starts from; a fresh process has them already, a
+// restarted run must get them back so that its replay matches.
+void ResetWorld() {
+    Delta = 0.0f;
+    FPS = 0.0f;
+    CamX = CamY = 0.0f;
+    mAngle = 0.0f;
+    LB_Down = false;
+    Input = InputSnapshot();
+    Kills = 0;
+    Exp = 0.0f;
+}
+
+// Every object of the run, the ship first so that its burst is deleted too.
+void KillWorld() {
+    if (P1 != nullptr) {
+        delete P1;
+        P1 = nullptr;
+    }
+    KillEmitters();
+    KillEnemies();
+    KillShots();
+    KillBonuses();
+    // Star and pick-up destructors above left bursts that will never be drawn.
+    KillEmitters();
+}
+
+}  // namespace
+
 void CloseButtonAction() { Game = false; }
 
-bool Init(int width, int height, bool fullscreen) {
-    srand(time(nullptr));
+bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) {
+    srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
     PrepareForOutsideEnds();
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
     TakeOverStopSignals();
@@ -43,6 +75,8 @@ bool Init(int width, int height, bool fullscreen) {
         Game = false;
         return false;
     }
+    ScreenW = SCREEN_W;
+    ScreenH = SCREEN_H;
     if (!Game) return true;
     glEnable(GL_POLYGON_SMOOTH);
     ol::Canvas::SetPixelWriteMode(ol::Canvas::kWriteColorAndAlpha);
@@ -58,6 +92,25 @@ bool Init(int width, int height, bool fullscreen) {
     Kills = 0;
     Exp = 0.0f;
     return true;
+}
+
+void InitHeadless(int width, int height, unsigned seed) {
+    srand(seed);
+    // Allegro without a display, for the frame's yield and keyboard calls.
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    Game = true;
+    ScreenW = width;
+    ScreenH = height;
+    ResetWorld();
+    CreateOpening();
+}
+
+void RestartRun(unsigned seed) {
+    KillWorld();
+    srand(seed);
+    Game = true;
+    ResetWorld();
+    CreateOpening();
 }
 
 void Exit() {

@@ -1,7 +1,5 @@
 #include "world/world.h"
 
-#include <allegro.h>
-
 std::atomic<bool> Game{false};
 float Delta = 0.0f;
 float FPS = 0.0f;
@@ -10,6 +8,8 @@ float mAngle = 0.0f;
 bool LB_Down = false;
 long Kills = 0;
 float Exp = 0.0f;
+InputSnapshot Input;
+int ScreenW = 800, ScreenH = 600;
 
 CPlayer* P1 = nullptr;
 ol::TextRenderer FPSFONT;
@@ -33,5 +33,5 @@ const ol::Rgba Colors[7] = {
     ol::Rgba(0, 255, 0, 180),
 };
 
-float WorldW() { return 1.5f * SCREEN_W; }
-float WorldH() { return 1.5f * SCREEN_H; }
+float WorldW() { return 1.5f * ScreenW; }
+float WorldH() { return 1.5f * ScreenH; }

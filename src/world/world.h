@@ -23,6 +23,38 @@ extern bool LB_Down;      // the left mouse button is held this frame
 extern long Kills;        // enemies destroyed
 extern float Exp;         // experience score
 
+// The keys the game reads, as bits of InputSnapshot::keys.
+enum InputKey : unsigned {
+    IK_LEFT = 1u << 0,
+    IK_RIGHT = 1u << 1,
+    IK_UP = 1u << 2,
+    IK_DOWN = 1u << 3,
+    IK_A = 1u << 4,
+    IK_D = 1u << 5,
+    IK_W = 1u << 6,
+    IK_S = 1u << 7,
+    IK_ESC = 1u << 8,
+    IK_Z = 1u << 9,
+};
+constexpr unsigned kAllInputKeys = (1u << 10) - 1;
+
+// The player's input for one frame, taken once at the frame's input step;
+// everything later in the frame reads this, never the platform.
+struct InputSnapshot {
+    unsigned keys = 0;  // InputKey bits held
+    int mouseX = 0;     // pointer, screen pixels from the left
+    int mouseY = 0;     // pointer, screen pixels from the top
+    int buttons = 0;    // mouse buttons held: bit 0 left, 1 right, 2 middle
+
+    bool Held(InputKey k) const { return (keys & k) != 0; }
+    bool operator==(const InputSnapshot& o) const {
+        return keys == o.keys && mouseX == o.mouseX && mouseY == o.mouseY && buttons == o.buttons;
+    }
+};
+extern InputSnapshot Input;  // this frame's input
+
+extern int ScreenW, ScreenH;  // the screen mode's size, pixels; set by Init (tests set it)
+
 extern CPlayer* P1;                          // the ship, owned; null once destroyed
 extern ol::TextRenderer FPSFONT;             // font of the right-hand HUD lines
 extern ol::TextRenderer MFont;               // font of the left-hand HUD lines
@@ -45,7 +77,7 @@ using ol::kPi;
 extern const ol::Rgba
     Colors[7];  // enemy palette: red, orange, yellow, blue, cyan, purple, green (alpha 180)
 
-// World size in pixels: 1.5 times the screen mode's size.
+// World size in pixels: 1.5 times the screen mode's size (ScreenW, ScreenH).
 float WorldW();
 float WorldH();
 

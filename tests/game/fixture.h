@@ -1,17 +1,22 @@
 #pragma once
-// A clean world for each game-rule test: an 800x600 screen through the seam,
-// Delta 1, empty lists, no ship, a fixed seed.
+// A clean world for each game-rule test: an 800x600 screen, Delta 1, empty
+// lists, no ship, no input, a fixed seed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
-#include "game/screen_seam.h"
 #include "pickups/bonus.h"
 #include "player/player.h"
 #include "shots/shot.h"
 #include "world/world.h"
+
+// The screen the world is measured from; no window is opened.
+inline void SetScreenSize(int w, int h) {
+    ScreenW = w;
+    ScreenH = h;
+}
 
 inline void ClearWorld() {
     if (P1 != nullptr) {
@@ -36,9 +41,7 @@ protected:
         LB_Down = false;
         Kills = 0;
         Exp = 0.0f;
-        for (int k = 0; k < KEY_MAX; ++k) key[k] = 0;
-        mouse_x = mouse_y = 0;
-        mouse_b = 0;
+        Input = InputSnapshot();
         srand(12345);
     }
     void TearDown() override { ClearWorld(); }

@@ -19,7 +19,12 @@ protected:
     // One ship step with the pointer kept over the ship's centre, so that the
     // aim does not matter.
     void Step() { P1->ThinkMove(); }
-    void Hold(int k, bool down = true) { key[k] = down ? 1 : 0; }
+    void Hold(InputKey k, bool down = true) {
+        if (down)
+            Input.keys |= k;
+        else
+            Input.keys &= ~k;
+    }
     // An enemy proton of the given damage, appended to EShots.
     void AddEnemyShot(float x, float y, float damage) {
         EShots.push_back(new CProton(0, x, y, 24.0f, 0.0f, 1.0f, 1.0f, ol::Rgba(1.0, 0.0, 0.0, 0.5),
@@ -38,8 +43,8 @@ TEST_F(PlayerTest, AimPointsAtThePointerWithinMinus270To90) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pointer " << c.mx << "," << c.my);
-        mouse_x = c.mx;
-        mouse_y = c.my;
+        Input.mouseX = c.mx;
+        Input.mouseY = c.my;
         Step();
         EXPECT_NEAR(P1->aimAngle, c.expected, 1e-4);
     }
@@ -51,8 +56,8 @@ TEST_F(PlayerTest, AimUsesTheShipsScreenPositionUnderAScrolledCamera) {
     CamY = 120;
     for (int mx = 0; mx < 800; mx += 37) {
         for (int my = 0; my < 600; my += 41) {
-            mouse_x = mx;
-            mouse_y = my;
+            Input.mouseX = mx;
+            Input.mouseY = my;
             Step();
             const float dx = mx - 250.0f, dy = my - 180.0f;
             if (dx == 0 && dy == 0) continue;
@@ -69,7 +74,7 @@ TEST_F(PlayerTest, AimUsesTheShipsScreenPositionUnderAScrolledCamera) {
 
 TEST_F(PlayerTest, HeldKeyReachesTheSpeedCapAfter16FramesAndCoastsToRest) {
     // Pointer over the ship; the keys of both layouts must work.
-    for (int k : {KEY_RIGHT, KEY_D}) {
+    for (InputKey k : {IK_RIGHT, IK_D}) {
         SCOPED_TRACE(k);
         P1->x = 100;
         P1->vx = 0;
@@ -109,17 +114,17 @@ TEST_F(PlayerTest, HeldKeyReachesTheSpeedCapAfter16FramesAndCoastsToRest) {
 
 TEST_F(PlayerTest, EachDirectionThrustsAlongItsAxis) {
     struct Case {
-        int arrow, letter;
+        InputKey arrow, letter;
         float vx, vy;  // sign of the velocity after one frame
     };
     const Case cases[] = {
-        {KEY_LEFT, KEY_A, -1, 0},
-        {KEY_RIGHT, KEY_D, 1, 0},
-        {KEY_UP, KEY_W, 0, -1},
-        {KEY_DOWN, KEY_S, 0, 1},
+        {IK_LEFT, IK_A, -1, 0},
+        {IK_RIGHT, IK_D, 1, 0},
+        {IK_UP, IK_W, 0, -1},
+        {IK_DOWN, IK_S, 0, 1},
     };
     for (const Case& c : cases) {
-        for (int k : {c.arrow, c.letter}) {
+        for (InputKey k : {c.arrow, c.letter}) {
             SCOPED_TRACE(k);
             P1->x = 400;
             P1->y = 300;
@@ -139,16 +144,16 @@ TEST_F(PlayerTest, EachDirectionThrustsAlongItsAxis) {
 TEST_F(PlayerTest, EdgeRuleWithholdsThrustButTheShipCoastsOn) {
     // World 1200 x 900; thrust stops within radius + 5 = 30 of an edge.
     struct Case {
-        int key;
+        InputKey key;
         float startX, startY;
         float* pos;
         float edge;  // the world edge the ship heads to
     };
     const Case cases[] = {
-        {KEY_LEFT, 200, 300, &P1->x, 0},
-        {KEY_RIGHT, 1000, 300, &P1->x, 1200},
-        {KEY_UP, 400, 200, &P1->y, 0},
-        {KEY_DOWN, 400, 700, &P1->y, 900},
+        {IK_LEFT, 200, 300, &P1->x, 0},
+        {IK_RIGHT, 1000, 300, &P1->x, 1200},
+        {IK_UP, 400, 200, &P1->y, 0},
+        {IK_DOWN, 400, 700, &P1->y, 900},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -174,22 +179,22 @@ TEST_F(PlayerTest, EdgeRuleWithholdsThrustButTheShipCoastsOn) {
 TEST_F(PlayerTest, NoThrustTowardsAnEdgeFromInsideTheMargin) {
     // Exactly radius + 5 from the left edge: "greater than" fails.
     P1->x = 30;
-    Hold(KEY_LEFT);
+    Hold(IK_LEFT);
     Step();
     EXPECT_EQ(P1->vx, 0.0f);
     EXPECT_EQ(P1->x, 30.0f);
     // Thrust away from that edge still works.
-    Hold(KEY_LEFT, false);
-    Hold(KEY_RIGHT);
+    Hold(IK_LEFT, false);
+    Hold(IK_RIGHT);
     Step();
     EXPECT_GT(P1->vx, 0.0f);
 }
 
 TEST_F(PlayerTest, OppositeKeysCancel) {
-    Hold(KEY_LEFT);
-    Hold(KEY_D);
-    Hold(KEY_UP);
-    Hold(KEY_S);
+    Hold(IK_LEFT);
+    Hold(IK_D);
+    Hold(IK_UP);
+    Hold(IK_S);
     for (int i = 0; i < 10; ++i) Step();
     EXPECT_EQ(P1->vx, 0.0f);
     EXPECT_EQ(P1->vy, 0.0f);
@@ -325,8 +330,8 @@ TEST_F(PlayerTest, HealthStopsAtZeroAndTheShipDiesOnTheNextThinkPlayer) {
     // The last Think still runs: the dying ship fires before it is removed.
     KillEmitters();
     LB_Down = true;
-    mouse_x = 600;
-    mouse_y = 300;
+    Input.mouseX = 600;
+    Input.mouseY = 300;
     ThinkPlayer();
     EXPECT_EQ(P1, nullptr);
     ASSERT_EQ(Shots.size(), 1u);
@@ -355,10 +360,10 @@ TEST_F(PlayerTest, ShipWithHealthLeftSurvivesThinkPlayer) {
 
 TEST_F(PlayerTest, DeltaZeroFreezesMovementButNotTheAim) {
     Delta = 0;
-    Hold(KEY_RIGHT);
-    Hold(KEY_DOWN);
-    mouse_x = 400;
-    mouse_y = 500;
+    Hold(IK_RIGHT);
+    Hold(IK_DOWN);
+    Input.mouseX = 400;
+    Input.mouseY = 500;
     for (int i = 0; i < 20; ++i) Step();
     EXPECT_EQ(P1->x, 400.0f);
     EXPECT_EQ(P1->y, 300.0f);
@@ -381,8 +386,8 @@ TEST_F(PlayerTest, WeaponFiresFromTheMovedShipAlongTheStartOfFrameAim) {
     delete P1->weapon;
     P1->weapon = new CLaserGun(0.5f, 50.0f);
     LB_Down = true;
-    mouse_x = 400;
-    mouse_y = 500;  // straight below: -270
+    Input.mouseX = 400;
+    Input.mouseY = 500;  // straight below: -270
     P1->vx = 2;
     P1->Think();
     ASSERT_EQ(Shots.size(), 1u);

@@ -1,5 +1,6 @@
 // The shell's rules that need no window: switches, camera, background tiling,
 // the numbered image loader, list removal, mouse flag, opening population, shutdown.
+#include <allegro.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,7 +131,36 @@ TEST_F(ShellTest, LeftButtonFlagFollowsTheButtonEveryFrame) {
         mouse_b = f.buttons;
         UpdateMouse();
         EXPECT_EQ(LB_Down, f.down) << "mouse_b " << f.buttons;
+        EXPECT_EQ(Input.buttons, f.buttons);
     }
+    mouse_b = 0;
+}
+
+// Each key the game reads lands on its own bit, and keys it does not read on none.
+TEST_F(ShellTest, PlatformInputBecomesOneSnapshot) {
+    const struct {
+        int scancode;
+        unsigned bit;
+    } keys[] = {
+        {KEY_LEFT, IK_LEFT}, {KEY_RIGHT, IK_RIGHT}, {KEY_UP, IK_UP}, {KEY_DOWN, IK_DOWN},
+        {KEY_A, IK_A},       {KEY_D, IK_D},         {KEY_W, IK_W},   {KEY_S, IK_S},
+        {KEY_ESC, IK_ESC},   {KEY_Z, IK_Z},         {KEY_Q, 0},      {KEY_SPACE, 0},
+    };
+    mouse_x = 123;
+    mouse_y = 456;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.scancode);
+        key[k.scancode] = 1;
+        UpdateMouse();
+        EXPECT_EQ(Input.keys, k.bit);
+        EXPECT_EQ(Input.mouseX, 123);
+        EXPECT_EQ(Input.mouseY, 456);
+        key[k.scancode] = 0;
+    }
+    for (const auto& k : keys) key[k.scancode] = 1;
+    EXPECT_EQ(ReadPlatformInput().keys, kAllInputKeys);
+    for (const auto& k : keys) key[k.scancode] = 0;
+    mouse_x = mouse_y = 0;
 }
 
 TEST_F(ShellTest, CursorSpinsWithDeltaAndNeedsNoImages) {

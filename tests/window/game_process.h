@@ -116,17 +116,22 @@ public:
         const int fd = mkstemp(pattern);
         if (fd >= 0) close(fd);
         stderrPath = pattern;
+        char outPattern[] = "/tmp/qv_stdoutXXXXXX";
+        const int outFd = mkstemp(outPattern);
+        if (outFd >= 0) close(outFd);
+        stdoutPath = outPattern;
     }
     ~GameProcess() {
         ReleaseInput();
         Kill();
         unlink(stderrPath.c_str());
+        unlink(stdoutPath.c_str());
     }
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
     // Starts binary with args; the names in unsetEnv are removed from the
-    // child's environment. Standard output is discarded, standard error kept.
+    // child's environment. Standard output and standard error are kept.
     bool Start(const std::vector<std::string>& args, const std::string& binary = QV_GAME_BINARY,
                const std::vector<std::string>& unsetEnv = {}) {
         pid = fork();
@@ -135,9 +140,9 @@ public:
             for (const std::string& name : unsetEnv) unsetenv(name.c_str());
             if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
             const int err = open(stderrPath.c_str(), O_WRONLY | O_TRUNC);
-            const int null = open("/dev/null", O_WRONLY);
+            const int out = open(stdoutPath.c_str(), O_WRONLY | O_TRUNC);
             if (err >= 0) dup2(err, 2);
-            if (null >= 0) dup2(null, 1);
+            if (out >= 0) dup2(out, 1);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(binary.c_str()));
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -214,13 +219,9 @@ public:
     }
     bool ButtonUp(int button) { return Xdo("mouseup " + std::to_string(button), display); }
 
-    // Standard error so far.
-    std::string Stderr() const {
-        std::ifstream in(stderrPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    // Standard error and standard output so far.
+    std::string Stderr() const { return ReadAll(stderrPath); }
+    std::string Stdout() const { return ReadAll(stdoutPath); }
 
     void Kill() {
         if (!Running()) return;
@@ -237,6 +238,12 @@ public:
     long maxResidentKb = 0;
 
 private:
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     void Reap(int status, const rusage& usage) {
         exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         maxResidentKb = usage.ru_maxrss;
@@ -252,6 +259,7 @@ private:
     pid_t pid = 0;
     int exitStatus = -1;
     std::string stderrPath;
+    std::string stdoutPath;
     std::vector<std::string> held;
     std::vector<int> buttons;
 };

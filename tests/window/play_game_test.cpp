@@ -1,169 +1,232 @@
-// The real game played through its window: the ship flees to the far corner
-// of the field with the button held, the camera follows it there and its
-// starting particle cannon keeps firing.
+// The game's own frame, fed by demos, in a real window with every image
+// drawn, judged from the world state by frame number: the ship flees to the
+// far corner with the button held, the camera follows it there and the
+// particle cannon fires one beam every 200 frames; steered over weapon
+// pick-ups, the ship takes the gun each one offers.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
+#include <cmath>
 #include <string>
 #include <vector>
 
-#include "ol/core/Png.h"
-#include "window/game_process.h"
+#include "demo/demofile.h"
+#include "demo/digest.h"
+#include "demo/feeds.h"
+#include "effects/emitter.h"
+#include "enemies/enemy.h"
+#include "pickups/bonus.h"
+#include "player/player.h"
+#include "player/weapon.h"
+#include "shell/frame.h"
+#include "shell/startup.h"
+#include "shots/laser.h"
+#include "shots/proton.h"
+#include "window/frame_reader.h"
+#include "window/screen_once.h"
+#include "world/world.h"
 
 namespace {
 
-using qvtest::GameProcess;
-
-// The top-left 800 x 600 of the game window as it is on screen, RGB.
-class ScreenReader {
-public:
-    explicit ScreenReader(Window window) : display(XOpenDisplay(nullptr)), window(window) {}
-    ~ScreenReader() {
-        if (display != nullptr) XCloseDisplay(display);
+class PlayGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsureScreen()) << "needs DISPLAY (an Xvfb server)";
+        ASSERT_TRUE(LoadNumbered("projectiles", 3, BMPSHOT));
+        ASSERT_TRUE(LoadNumbered("weapons", 5, BMPWEAPON));
+        ASSERT_TRUE(LoadNumbered("bonuses", 1, BMPPOWERUP));
+        ASSERT_TRUE(LoadNumbered("bombs", 1, BMPBOMB));
+        const std::string data = std::string(QV_BUILD_DIR) + "/data/";
+        BmpBG = new ol::Bitmap(data + "backgrounds/1.png", 0);
+        BmpCursor = new ol::Bitmap(data + "cursor.png", data + "cursor_a.png", 0);
+        ASSERT_TRUE(BmpBG->IsValid());
+        ScreenW = kFrameW;
+        ScreenH = kFrameH;
     }
-    ScreenReader(const ScreenReader&) = delete;
-    ScreenReader& operator=(const ScreenReader&) = delete;
+    void TearDown() override {
+        Exit();
+        CamX = CamY = 0.0f;
+        Input = InputSnapshot();
+        LB_Down = false;
+        Delta = 1.0f;
+    }
 
-    bool Grab(std::vector<unsigned char>& rgb) {
-        if (display == nullptr) return false;
-        // A GL window is read through the root window, where it lies on top.
-        const Window root = DefaultRootWindow(display);
-        int x = 0, y = 0;
-        Window child;
-        if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) return false;
-        XImage* image = XGetImage(display, root, x, y, 800, 600, AllPlanes, ZPixmap);
-        if (image == nullptr) return false;
-        rgb.resize(800 * 600 * 3);
-        for (int py = 0; py < 600; ++py)
-            for (int px = 0; px < 800; ++px) {
-                const unsigned long p = XGetPixel(image, px, py);
-                unsigned char* out = &rgb[(py * 800 + px) * 3];
-                out[0] = (p >> 16) & 255;
-                out[1] = (p >> 8) & 255;
-                out[2] = p & 255;
-            }
-        XDestroyImage(image);
-        return true;
+    // Plays demo from its start in the window, calling after(n) once frame n
+    // (from 1) is over; returns the frames played.
+    template <class After>
+    long Play(FrameFeed& feed, const DemoHeader& header, long frames, After after) {
+        RestartRun(header.seed);
+        LoopState loop;
+        loop.feed = &feed;
+        long n = 0;
+        while (Game && n < frames) {
+            RunFrame(loop);
+            after(++n);
+        }
+        return n;
+    }
+};
+
+// A beam fired this frame: shot by ThinkPlayer, aged once by ThinkShots.
+int BeamsFiredThisFrame() {
+    int fired = 0;
+    for (const CShot* s : Shots)
+        fired += dynamic_cast<const CParticleBeam*>(s) != nullptr && s->age == 0.5f;
+    return fired;
+}
+
+TEST_F(PlayGame, FleeingShipScrollsToTheFarCornerAndFiresABeamEvery200Frames) {
+    // Aim back up-left, over the opening enemies, and run for the lower right
+    // corner with the button held: diagonally the ship outruns the chasers.
+    Demo demo;
+    demo.header.seed = 20261213;
+    DemoFrame frame;
+    frame.delta = 1.0f;
+    frame.input.keys = IK_RIGHT | IK_DOWN;
+    frame.input.mouseX = 100;
+    frame.input.mouseY = 100;
+    frame.input.buttons = 1;
+    demo.frames.assign(700, frame);
+    ReplayFeed feed(demo.frames);
+
+    std::vector<long> beams;
+    long cornerReached = 0;
+    float shownX = 0.0f, shownY = 0.0f;
+    const long played = Play(feed, demo.header, 700, [&](long n) {
+        ASSERT_NE(P1, nullptr) << "the ship was destroyed at frame " << n;
+        for (int b = BeamsFiredThisFrame(); b > 0; --b) beams.push_back(n);
+        // The ship's scroll may overshoot by one step; the next frame's clamp
+        // takes it back, so what is shown only ever moves towards the corner.
+        EXPECT_LE(CamX, 400.0f + P1->maxSpeed) << "frame " << n;
+        EXPECT_LE(CamY, 300.0f + P1->maxSpeed) << "frame " << n;
+        const float nextX = std::min(CamX, 400.0f), nextY = std::min(CamY, 300.0f);
+        EXPECT_GE(nextX, shownX) << "frame " << n;
+        EXPECT_GE(nextY, shownY) << "frame " << n;
+        shownX = nextX;
+        shownY = nextY;
+        if (cornerReached == 0 && nextX == 400.0f && nextY == 300.0f) cornerReached = n;
+    });
+    ASSERT_EQ(played, 700);
+
+    // Ready at the start, then every 200 frames: cooldown 20 running down 0.1 a frame.
+    ASSERT_GE(beams.size(), 3u);
+    EXPECT_EQ(beams[0], 1);
+    for (size_t i = 1; i < beams.size(); ++i) EXPECT_EQ(beams[i] - beams[i - 1], 200) << i;
+
+    // From (400, 300) at 2 pixels a frame the ship needs some 400 frames to the
+    // corner (the camera, starting late, a little less); there the ship coasts
+    // to rest short of the edge.
+    EXPECT_GT(cornerReached, 200);
+    EXPECT_LT(cornerReached, 500);
+    EXPECT_GT(P1->x, 1150.0f);
+    EXPECT_GT(P1->y, 850.0f);
+    EXPECT_LT(P1->x, 1200.0f);
+    EXPECT_LT(P1->y, 900.0f);
+    EXPECT_EQ(P1->vx, 0.0f);
+    EXPECT_EQ(P1->vy, 0.0f);
+}
+
+// Steers for the nearest weapon pick-up at Delta 1, veering away from any
+// enemy that comes close, aiming at the nearest one with the button held;
+// what it does is written to a demo.
+class PickupSeeker : public FrameFeed {
+public:
+    float NextDelta(float) override { return 1.0f; }
+    InputSnapshot NextInput() override {
+        InputSnapshot input;
+        input.buttons = 1;
+        input.mouseX = kFrameW / 2;
+        input.mouseY = kFrameH / 2;
+        if (P1 == nullptr) return input;
+        const CBonus* goal = nullptr;
+        for (const CBonus* b : Bonus)
+            if (dynamic_cast<const CWeaponBonus*>(b) != nullptr &&
+                (goal == nullptr || Distance(b->x, b->y) < Distance(goal->x, goal->y)))
+                goal = b;
+        const CEnemy* target = nullptr;
+        for (const CEnemy* e : Enemies)
+            if (target == nullptr || Distance(e->x, e->y) < Distance(target->x, target->y))
+                target = e;
+        float gx = goal != nullptr ? goal->x : 600.0f, gy = goal != nullptr ? goal->y : 450.0f;
+        if (target != nullptr && Distance(target->x, target->y) < 150.0f) {
+            gx = 2 * P1->x - target->x;
+            gy = 2 * P1->y - target->y;
+        }
+        if (gx < P1->x - 8) input.keys |= IK_A;
+        if (gx > P1->x + 8) input.keys |= IK_D;
+        if (gy < P1->y - 8) input.keys |= IK_W;
+        if (gy > P1->y + 8) input.keys |= IK_S;
+        if (target != nullptr) {
+            input.mouseX = std::clamp(static_cast<int>(target->x - CamX), 0, kFrameW - 1);
+            input.mouseY = std::clamp(static_cast<int>(target->y - CamY), 0, kFrameH - 1);
+        }
+        return input;
     }
 
 private:
-    Display* display;
-    Window window;
+    static float Distance(float x, float y) { return std::hypot(x - P1->x, y - P1->y); }
 };
 
-// The particle beam's violet (blue strongest, red above green): how many
-// pixels show it, and across how many 20-pixel columns or rows, whichever is
-// more, they stretch. A beam crosses the screen; violet bursts stay compact.
-struct Violet {
-    int pixels = 0;
-    int span = 0;
-};
-
-Violet BeamLight(const std::vector<unsigned char>& rgb) {
-    Violet v;
-    int columns[40] = {}, rows[30] = {};
-    for (int y = 70; y < 600; y += 2)
-        for (int x = 0; x < 800; x += 2) {
-            const unsigned char* p = &rgb[(y * 800 + x) * 3];
-            if (p[2] > 150 && p[0] > 60 && p[1] < 0.8 * p[0] && p[2] > p[0]) {
-                ++v.pixels;
-                ++columns[x / 20];
-                ++rows[y / 20];
-            }
-        }
-    int spanX = 0, spanY = 0;
-    for (int c : columns) spanX += c >= 3;
-    for (int r : rows) spanY += r >= 3;
-    v.span = std::max(spanX, spanY);
-    return v;
-}
-
-// Of the screen points where the background differs between the two camera
-// positions, the share that matches the background seen from (camX, camY).
-double BackgroundMatch(const std::vector<unsigned char>& rgb, const ol::Image& bg, int camX,
-                       int camY, int otherX, int otherY, int* distinctive) {
-    auto bgAt = [&](int x, int y) { return &bg.rgba[(y * bg.width + x) * 4]; };
-    auto diff = [](const unsigned char* a, const unsigned char* b) {
-        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-    };
-    int points = 0, matches = 0;
-    for (int y = 70; y < 600; y += 7)
-        for (int x = 0; x < 800; x += 7) {
-            const unsigned char* here = bgAt(x + camX, y + camY);
-            if (diff(here, bgAt(x + otherX, y + otherY)) < 60) continue;
-            ++points;
-            matches += diff(&rgb[(y * 800 + x) * 3], here) < 30;
-        }
-    *distinctive = points;
-    return points > 0 ? static_cast<double>(matches) / points : 0.0;
-}
-
-TEST(PlayGame, FleeingShipScrollsToTheFarCornerAndKeepsFiringItsCannon) {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (e.g. Xvfb)";
-    ol::Image bg;
-    ASSERT_TRUE(ol::ReadPng(std::string(QV_BUILD_DIR) + "/data/backgrounds/1.png", bg));
-    ASSERT_GE(bg.width, 1200);
-    ASSERT_GE(bg.height, 900);
-
-    GameProcess game;
-    ASSERT_TRUE(game.Start({}));
-    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
-    ScreenReader screen(game.window);
-
-    // Aim back up-left, over the opening enemies, and run for the lower right
-    // corner: diagonally the ship outruns the chasers.
-    ASSERT_TRUE(game.Point(100, 100));
-    ASSERT_TRUE(game.ButtonDown(1));
-    ASSERT_TRUE(game.KeyDown("Right"));
-    ASSERT_TRUE(game.KeyDown("Down"));
-
-    // A fresh beam lights up hundreds of violet pixels across the screen and
-    // fades out within 1.4 s, long before the next one.
-    std::vector<double> beams;
-    bool armed = true;
-    std::vector<unsigned char> rgb;
-    const auto start = std::chrono::steady_clock::now();
-    double now = 0;
-    while (now < 9.0 && game.Running()) {
-        ASSERT_TRUE(screen.Grab(rgb));
-        now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const Violet violet = BeamLight(rgb);
-        if (armed && violet.pixels > 400 && violet.span >= 18) {
-            beams.push_back(now);
-            armed = false;
-        } else if (violet.pixels < 150) {
-            armed = true;
-        }
-        qvtest::Sleep(0.05);
+// The gun a weapon pick-up of this type gives.
+bool IsGunOfType(const CWeapon* w, int type) {
+    switch (type) {
+        case 0:
+            return dynamic_cast<const CProtonGun*>(w) != nullptr;
+        case 1:
+            return dynamic_cast<const CStarGun*>(w) != nullptr;
+        case 2:
+            return dynamic_cast<const CLaserGun*>(w) != nullptr;
+        case 3:
+            return dynamic_cast<const CLaserShotGun*>(w) != nullptr;
+        default:
+            return dynamic_cast<const CParticleCannon*>(w) != nullptr;
     }
-    ASSERT_TRUE(game.Running()) << "the game ended early; stderr:\n" << game.Stderr();
+}
 
-    // By now the ship sits in the corner and the camera shows the far corner
-    // of the field, (400, 300) into the world.
-    int points = 0;
-    const double far = BackgroundMatch(rgb, bg, 400, 300, 0, 0, &points);
-    const double home = BackgroundMatch(rgb, bg, 0, 0, 400, 300, &points);
-    EXPECT_GT(far, 0.6) << "the view is not the field's far corner (" << points << " points)";
-    EXPECT_LT(home, 0.2) << "the view still shows the field's top-left corner";
+TEST_F(PlayGame, ShipTakesTheGunOfEachWeaponPickupItReaches) {
+    DemoHeader header;
+    header.seed = 777;
+    const std::string path = "/tmp/qv_play_pickups.qvd";
+    DemoWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, header, error)) << error;
+    PickupSeeker seeker;
+    RecordingFeed feed(writer, &seeker);
 
-    // Fired every 200 frames at 85 fps, about 2.35 s; how close real gaps come
-    // to that depends on the machine's load, so only the gist is held here: the
-    // cannon keeps firing, one beam at a time, not as a stream.
-    ASSERT_GE(beams.size(), 2u) << "the cannon should have fired at least twice";
-    for (size_t i = 1; i < beams.size(); ++i)
-        EXPECT_GT(beams[i] - beams[i - 1], 1.0) << "beam " << i;
-
-    game.ButtonUp(1);
-    game.KeyUp("Right");
-    game.KeyUp("Down");
-    ASSERT_TRUE(game.KeyDown("Escape"));
-    EXPECT_EQ(game.WaitExit(), 0) << "stderr:\n" << game.Stderr();
-    game.KeyUp("Escape");
+    struct Seen {
+        const CBonus* bonus;
+        int type;
+        float x, y;
+    };
+    std::vector<Seen> before;
+    const CWeapon* gun = nullptr;
+    int taken = 0;
+    Play(feed, header, 4000, [&](long n) {
+        if (P1 == nullptr || taken >= 1) {
+            Game = false;
+            return;
+        }
+        if (gun != nullptr && P1->weapon != gun) {
+            // The weapon changed: a weapon pick-up in reach has gone this frame.
+            const Seen* took = nullptr;
+            for (const Seen& s : before) {
+                const bool gone = std::find(Bonus.begin(), Bonus.end(), s.bonus) == Bonus.end();
+                const float reach = 32.0f + P1->radius;
+                if (gone && std::hypot(s.x - P1->x, s.y - P1->y) <= reach + 0.01f) took = &s;
+            }
+            ASSERT_NE(took, nullptr) << "the gun changed at frame " << n << " with no pick-up";
+            EXPECT_TRUE(IsGunOfType(P1->weapon, took->type))
+                << "frame " << n << ": pick-up type " << took->type;
+            ++taken;
+        }
+        gun = P1->weapon;
+        before.clear();
+        for (const CBonus* b : Bonus)
+            if (dynamic_cast<const CWeaponBonus*>(b) != nullptr)
+                before.push_back({b, b->type, b->x, b->y});
+    });
+    ASSERT_TRUE(writer.Finish(error)) << error;
+    EXPECT_GE(taken, 1) << "the ship reached no weapon pick-up; demo in " << path;
 }
 
 }  // namespace

@@ -158,8 +158,8 @@ TEST_F(ShellDraw, CursorGlowsGreenAtThePointerAndSpins) {
     ASSERT_TRUE(BMPSHOT[0]->IsValid());
     ASSERT_TRUE(BmpCursor->IsValid());
     ClearTo(ol::Rgba(0.0, 0.0, 0.0, 1.0));
-    mouse_x = 300;
-    mouse_y = 200;
+    Input.mouseX = 300;
+    Input.mouseY = 200;
     mAngle = 0.0f;
     DrawMouse();
     const Frame f = Show();

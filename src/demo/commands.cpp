@@ -1,0 +1,206 @@
+#include "demo/commands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "demo/bot.h"
+#include "demo/checks.h"
+#include "demo/demofile.h"
+#include "demo/digest.h"
+#include "demo/feeds.h"
+#include "effects/emitter.h"
+#include "player/player.h"
+#include "shell/frame.h"
+#include "shell/input.h"
+#include "shell/problems.h"
+#include "shell/startup.h"
+#include "world/world.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kProgram = "quorvane-demo: ";
+
+void Problem(const std::string& what) { std::fprintf(stderr, "%s%s\n", kProgram, what.c_str()); }
+
+void PrintDigest() { std::printf("digest %s\n", WorldDigest().c_str()); }
+
+// Opens the world a demo starts from: a window of its size, or none.
+bool StartWorld(const DemoHeader& header, bool headless) {
+    if (headless) {
+        InitHeadless(header.width, header.height, header.seed);
+        return true;
+    }
+    return Init(header.width, header.height, false, header.seed);
+}
+
+// Frames at 85 fps have a Delta of 1; those before the first measurement
+// (Delta 0) are shown for as long as a frame at 85 fps.
+Clock::duration RecordedLength(float delta) {
+    const double seconds = (delta > 0.0f ? delta : 1.0f) / 85.0;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + mid, v.end());
+    return v[mid];
+}
+
+// The run ended because its ship and last sparks are gone, not by a request.
+bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }
+
+}  // namespace
+
+int RecordDemo(const std::string& path, int width, int height) {
+    DemoHeader header;
+    header.width = width;
+    header.height = height;
+    header.seed = static_cast<std::uint32_t>(std::time(nullptr));
+    DemoWriter writer;
+    std::string error;
+    if (!writer.Open(path, header, error)) {
+        Problem(path + ": " + error);
+        return 1;
+    }
+    SetFailPrefix(kProgram + path + ": ");
+    if (!Init(width, height, false, header.seed)) return 1;
+    RecordingFeed feed(writer, nullptr);
+    LoopState loop;
+    loop.feed = &feed;
+    ol::FpsCounter::Start(85.0f);
+    while (Game) RunFrame(loop);
+    const bool written = writer.Finish(error);
+    std::printf("frames %u\n", writer.Frames());
+    PrintDigest();
+    Exit();
+    if (!written) {
+        Problem(path + ": " + error);
+        return 1;
+    }
+    return 0;
+}
+
+int ReplayDemo(const std::string& path, Replay how, bool headless) {
+    Demo demo;
+    std::string error;
+    if (!ReadDemo(path, demo, error)) {
+        Problem(path + ": " + error);
+        return 1;
+    }
+    SetFailPrefix(kProgram + path + ": ");
+    if (!StartWorld(demo.header, headless)) return 1;
+    ReplayFeed feed(demo.frames);
+    LoopState loop;
+    loop.feed = &feed;
+    std::vector<double> think, draw, show;
+    Peaks peaks;
+    const bool watching = how == Replay::Watch && !headless;
+    ol::FpsCounter::Start(85.0f);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point due = start;
+    bool stopped = false;
+    while (Game && !feed.Done()) {
+        if (watching) {
+            if (ReadPlatformInput().Held(IK_ESC)) {
+                stopped = true;
+                break;
+            }
+            due += RecordedLength(demo.frames[feed.Played()].delta);
+            std::this_thread::sleep_until(due);
+        }
+        RunFrame(loop);
+        if (how == Replay::Time) {
+            peaks.Update(static_cast<long>(feed.Played()));
+            think.push_back(loop.times.think * 1000.0);
+            draw.push_back(loop.times.draw * 1000.0);
+            show.push_back(loop.times.show * 1000.0);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const size_t frames = feed.Played();
+    std::printf("frames %zu of %zu%s\n", frames, demo.frames.size(), stopped ? " (stopped)" : "");
+    PrintDigest();
+    if (how == Replay::Time) {
+        const double fps = seconds > 0.0 ? frames / seconds : 0.0;
+        std::printf("seconds %.3f\nfps %.1f\n", seconds, fps);
+        std::printf("median ms: think %.3f, draw %.3f, show %.3f\n", Median(think), Median(draw),
+                    Median(show));
+        std::printf("%s\n", peaks.Text().c_str());
+        std::printf(
+            "time %s: %zu frames in %.3f s, %.1f fps; median ms think %.3f draw %.3f "
+            "show %.3f\n",
+            path.c_str(), frames, seconds, fps, Median(think), Median(draw), Median(show));
+    }
+    Exit();
+    return 0;
+}
+
+int Soak(const SoakOptions& options) {
+    DemoHeader header;  // the default 800 x 600 screen
+    long run = 0;
+    header.seed = SoakRunSeed(options.seed, run);
+    SetFailPrefix(std::string(kProgram) + "soak: ");
+    if (!StartWorld(header, options.headless)) return 1;
+
+    DemoWriter writer;
+    std::string error;
+    auto beginDemo = [&] {
+        if (writer.Open(options.demoPath, header, error)) return true;
+        Problem("soak: " + error);
+        return false;
+    };
+    if (!beginDemo()) {
+        Exit();
+        return 1;
+    }
+    auto bot = std::make_unique<Bot>(header.seed);
+    auto feed = std::make_unique<RecordingFeed>(writer, bot.get());
+    LoopState loop;
+    loop.feed = feed.get();
+    Peaks peaks;
+    long frame = 0;
+    int status = 0;
+    for (; frame < options.frames; ++frame) {
+        if (!Game) {
+            // Only a closed window or Escape at the keyboard ends a run early.
+            if (!RunOverByItself()) break;
+            if (!writer.Finish(error)) Problem("soak: " + error);
+            header.seed = SoakRunSeed(options.seed, ++run);
+            RestartRun(header.seed);
+            if (!beginDemo()) {
+                status = 1;
+                break;
+            }
+            bot = std::make_unique<Bot>(header.seed);
+            feed = std::make_unique<RecordingFeed>(writer, bot.get());
+            loop = LoopState();
+            loop.feed = feed.get();
+        }
+        if (!options.headless && ReadPlatformInput().Held(IK_ESC)) break;
+        RunFrame(loop);
+        peaks.Update(frame + 1);
+        const std::string broken = BrokenRule();
+        if (!broken.empty()) {
+            writer.Finish(error);
+            Problem("soak: frame " + std::to_string(frame + 1) + " (run " +
+                    std::to_string(run + 1) + ", its frame " + std::to_string(writer.Frames()) +
+                    "): " + broken + "; " + options.demoPath + " replays it");
+            status = 1;
+            ++frame;
+            break;
+        }
+    }
+    if (writer.IsOpen() && !writer.Finish(error)) Problem("soak: " + error);
+    std::printf("frames %ld\nruns %ld\n%s\n", frame, run + 1, peaks.Text().c_str());
+    PrintDigest();
+    Exit();
+    return status;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The demo file: a header (magic, format version, screen size, seed) and, per
+// frame, the Delta used and the input snapshot. Little-endian throughout:
+//
+//   0  "QVDEMO"          6 bytes
+//   6  version           u16 (kDemoVersion)
+//   8  width, height     u16 each, screen pixels
+//  12  seed              u32, what rand() was seeded with
+//  16  frame count       u32
+//  20  frames            11 bytes each: Delta f32, keys u16, mouse x and y i16, buttons u8
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "world/world.h"
+
+constexpr std::uint16_t kDemoVersion = 1;
+constexpr size_t kDemoHeaderBytes = 20;
+constexpr size_t kDemoFrameBytes = 11;
+// Bounds a demo must keep; beyond them a file is taken as damaged.
+constexpr int kDemoMinWidth = 320, kDemoMinHeight = 240;
+constexpr int kDemoMaxSide = 4096;
+constexpr std::uint32_t kDemoMaxFrames = 10000000;  // over 32 hours at 85 fps
+constexpr float kDemoMaxDelta = 1000.0f;            // a frame of nearly 12 s
+
+struct DemoHeader {
+    int width = 800;   // screen pixels
+    int height = 600;  // screen pixels
+    std::uint32_t seed = 0;
+};
+
+struct DemoFrame {
+    float delta = 0.0f;  // the frame's Delta
+    InputSnapshot input;
+};
+
+struct Demo {
+    DemoHeader header;
+    std::vector<DemoFrame> frames;
+};
+
+// Decodes a whole demo from memory. False, with the fault in error (no file
+// name), when the bytes are not a demo this program can play.
+bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& error);
+// Reads and decodes a demo file; error names the fault, not the file.
+bool ReadDemo(const std::string& path, Demo& demo, std::string& error);
+// The encoded bytes of a demo, as the writer leaves them.
+std::vector<unsigned char> EncodeDemo(const Demo& demo);
+
+// Writes a demo frame by frame into path + ".part" and renames it to path
+// when finished, so a half-written demo is never seen under its name.
+class DemoWriter {
+public:
+    DemoWriter() = default;
+    ~DemoWriter();  // an unfinished demo stays as its .part file
+    DemoWriter(const DemoWriter&) = delete;
+    DemoWriter& operator=(const DemoWriter&) = delete;
+
+    // Creates the .part file and writes the header with no frames yet.
+    bool Open(const std::string& path, const DemoHeader& header, std::string& error);
+    void Add(const DemoFrame& frame);
+    // Writes the frame count, closes and renames. False on any write fault.
+    bool Finish(std::string& error);
+    bool IsOpen() const { return file != nullptr; }
+    std::uint32_t Frames() const { return frames; }
+
+private:
+    std::string path;
+    std::FILE* file = nullptr;
+    std::uint32_t frames = 0;
+    bool failed = false;
+};

@@ -1,0 +1,17 @@
+#include "demo/feeds.h"
+
+#include "shell/input.h"
+
+float RecordingFeed::NextDelta(float measured) {
+    delta = source != nullptr ? source->NextDelta(measured) : measured;
+    return delta;
+}
+
+InputSnapshot RecordingFeed::NextInput() {
+    const InputSnapshot input = source != nullptr ? source->NextInput() : ReadPlatformInput();
+    DemoFrame frame;
+    frame.delta = delta;
+    frame.input = input;
+    writer.Add(frame);
+    return input;
+}

@@ -1,0 +1,240 @@
+// The demo file: what the writer leaves, what the reader accepts, and the
+// clear refusal of every kind of damaged file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "demo/demofile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Demo SampleDemo(int frames) {
+    Demo demo;
+    demo.header.width = 1024;
+    demo.header.height = 768;
+    demo.header.seed = 0xDEADBEEF;
+    for (int i = 0; i < frames; ++i) {
+        DemoFrame f;
+        f.delta = i < 3 ? 0.0f : 0.25f * (i % 13);
+        f.input.keys = (i * 37u) & kAllInputKeys;
+        f.input.mouseX = i * 7 - 3;  // a pointer may report just outside the window
+        f.input.mouseY = 767 - i;
+        f.input.buttons = i % 8;
+        demo.frames.push_back(f);
+    }
+    return demo;
+}
+
+void ExpectSame(const Demo& a, const Demo& b) {
+    EXPECT_EQ(a.header.width, b.header.width);
+    EXPECT_EQ(a.header.height, b.header.height);
+    EXPECT_EQ(a.header.seed, b.header.seed);
+    ASSERT_EQ(a.frames.size(), b.frames.size());
+    for (size_t i = 0; i < a.frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.frames[i].delta, b.frames[i].delta);
+        EXPECT_EQ(a.frames[i].input, b.frames[i].input);
+    }
+}
+
+class DemoFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv_demofileXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    fs::path dir;
+};
+
+TEST_F(DemoFileTest, WrittenFrameByFrameItReadsBackExactly) {
+    const Demo demo = SampleDemo(500);
+    const std::string path = (dir / "run.qvd").string();
+    DemoWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, demo.header, error)) << error;
+    for (const DemoFrame& f : demo.frames) writer.Add(f);
+    // Until the run ends the demo exists only under its working name.
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(path + ".part"));
+    ASSERT_TRUE(writer.Finish(error)) << error;
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(path + ".part"));
+    EXPECT_EQ(fs::file_size(path), kDemoHeaderBytes + 500 * kDemoFrameBytes);
+
+    Demo back;
+    ASSERT_TRUE(ReadDemo(path, back, error)) << error;
+    ExpectSame(demo, back);
+    // The writer and the encoder agree byte for byte.
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, EncodeDemo(demo));
+}
+
+TEST_F(DemoFileTest, ADemoWithNoFramesIsValid) {
+    Demo demo = SampleDemo(0);
+    Demo back;
+    std::string error;
+    const std::vector<unsigned char> bytes = EncodeDemo(demo);
+    ASSERT_TRUE(ParseDemo(bytes.data(), bytes.size(), back, error)) << error;
+    ExpectSame(demo, back);
+}
+
+TEST_F(DemoFileTest, WriterThatCannotCreateItsFileSaysWhere) {
+    DemoWriter writer;
+    std::string error;
+    EXPECT_FALSE(writer.Open((dir / "no/such/dir/run.qvd").string(), DemoHeader(), error));
+    EXPECT_NE(error.find("no/such/dir/run.qvd.part"), std::string::npos) << error;
+}
+
+struct BadCase {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> spoil;
+    const char* fault;  // part of the message
+};
+
+void PutU16(std::vector<unsigned char>& b, size_t at, unsigned v) {
+    b[at] = v & 0xff;
+    b[at + 1] = (v >> 8) & 0xff;
+}
+void PutU32(std::vector<unsigned char>& b, size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xff;
+}
+void PutFloat(std::vector<unsigned char>& b, size_t at, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    PutU32(b, at, bits);
+}
+constexpr size_t kFrame1 = kDemoHeaderBytes;
+
+TEST_F(DemoFileTest, DamagedFilesAreRefusedNamingTheFault) {
+    const BadCase cases[] = {
+        {"empty", [](auto& b) { b.clear(); }, "empty"},
+        {"magic only", [](auto& b) { b.resize(6); }, "truncated header"},
+        {"short magic", [](auto& b) { b.resize(3); }, "truncated header"},
+        {"half header", [](auto& b) { b.resize(13); }, "truncated header"},
+        {"wrong magic", [](auto& b) { b[0] = 'P'; }, "wrong magic"},
+        {"a PNG", [](auto& b) { b = {0x89, 'P', 'N', 'G', 13, 10, 26, 10}; }, "wrong magic"},
+        {"newer version", [](auto& b) { PutU16(b, 6, 2); }, "version 2"},
+        {"version 0", [](auto& b) { PutU16(b, 6, 0); }, "version 0"},
+        {"no width", [](auto& b) { PutU16(b, 8, 0); }, "screen size 0x768"},
+        {"tiny height", [](auto& b) { PutU16(b, 10, 10); }, "screen size 1024x10"},
+        {"huge width", [](auto& b) { PutU16(b, 8, 65535); }, "screen size 65535x768"},
+        {"absurd count", [](auto& b) { PutU32(b, 16, 0xFFFFFFFF); }, "absurd frame count"},
+        {"count too big", [](auto& b) { PutU32(b, 16, 11); }, "11 frames announced, 10"},
+        {"cut mid-frame", [](auto& b) { b.resize(b.size() - 5); }, "10 frames announced, 9"},
+        {"count too small", [](auto& b) { PutU32(b, 16, 9); }, "trailing bytes"},
+        {"NaN Delta",
+         [](auto& b) { PutFloat(b, kFrame1, std::numeric_limits<float>::quiet_NaN()); },
+         "frame 1: Delta"},
+        {"infinite Delta",
+         [](auto& b) {
+             PutFloat(b, kFrame1 + kDemoFrameBytes, std::numeric_limits<float>::infinity());
+         },
+         "frame 2: Delta"},
+        {"negative Delta", [](auto& b) { PutFloat(b, kFrame1, -1.0f); }, "frame 1: Delta"},
+        {"huge Delta", [](auto& b) { PutFloat(b, kFrame1, 5000.0f); }, "frame 1: Delta"},
+        {"unknown key", [](auto& b) { PutU16(b, kFrame1 + 4, 1u << 12); }, "frame 1: unknown keys"},
+        {"unknown button", [](auto& b) { b[kFrame1 + 9 * kDemoFrameBytes + 10] = 8; },
+         "frame 10: unknown mouse buttons"},
+    };
+    const std::vector<unsigned char> good = EncodeDemo(SampleDemo(10));
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes = good;
+        c.spoil(bytes);
+        Demo demo;
+        std::string error;
+        EXPECT_FALSE(ParseDemo(bytes.data(), bytes.size(), demo, error));
+        EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+        // The same fault through the file reader.
+        std::string fileError;
+        EXPECT_FALSE(ReadDemo(WriteBytes("bad.qvd", bytes), demo, fileError));
+        EXPECT_EQ(fileError, error);
+    }
+}
+
+TEST_F(DemoFileTest, MissingOrUnreadableFilesAreRefused) {
+    Demo demo;
+    std::string error;
+    EXPECT_FALSE(ReadDemo((dir / "absent.qvd").string(), demo, error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    EXPECT_FALSE(ReadDemo(dir.string(), demo, error)) << "a directory is no demo";
+    EXPECT_FALSE(error.empty());
+}
+
+// Seeded random damage to a valid demo (flipped bits, changed bytes, cuts,
+// insertions) never crashes the reader; whatever it accepts is a demo that
+// encodes back to exactly the bytes it read. Run under the sanitizers this
+// also shows the reader never reads outside its input.
+TEST(DemoFileMutations, ReaderSurvivesThousandsOfDamagedDemos) {
+    const std::vector<unsigned char> good = EncodeDemo(SampleDemo(40));
+    std::mt19937 rng(20261213);
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<unsigned char> bytes = good;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = bytes.empty() ? 0 : rng() % bytes.size();
+            switch (rng() % 5) {
+                case 0:
+                    if (!bytes.empty()) bytes[at] ^= 1u << (rng() % 8);
+                    break;
+                case 1:
+                    if (!bytes.empty()) bytes[at] = static_cast<unsigned char>(rng());
+                    break;
+                case 2:
+                    bytes.resize(at);
+                    break;
+                case 3:
+                    bytes.insert(bytes.begin() + static_cast<long>(at),
+                                 static_cast<unsigned char>(rng()));
+                    break;
+                default:
+                    // Header fields are where damage matters most.
+                    if (bytes.size() >= kDemoHeaderBytes)
+                        bytes[rng() % kDemoHeaderBytes] = static_cast<unsigned char>(rng());
+                    break;
+            }
+        }
+        // An exact-size copy, so that the sanitizer sees any read past the end.
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size()]);
+        std::memcpy(exact.get(), bytes.data(), bytes.size());
+        Demo demo;
+        std::string error;
+        if (ParseDemo(exact.get(), bytes.size(), demo, error)) {
+            ++accepted;
+            ASSERT_EQ(EncodeDemo(demo), bytes) << "round " << round;
+        } else {
+            ASSERT_FALSE(error.empty()) << "round " << round;
+        }
+    }
+    // Some damage leaves a valid demo (a changed mouse position, say).
+    EXPECT_GT(accepted, 0);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// quorvane-demo run from the command line without a window: bad demo files
+// are refused in one clear line, a soak's demo replays to the soak's world,
+// and timing ends on its summary line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/demofile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the demo program with args (a shell fragment); env goes before it.
+Result RunDemo(const std::string& args, const std::string& env = "") {
+    char pattern[] = "/tmp/qv_demo_errXXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd >= 0) close(fd);
+    Result r;
+    FILE* pipe = popen((env + " " + QV_DEMO_BINARY + " " + args + " 2>" + pattern).c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    const int rc = pclose(pipe);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::ifstream in(pattern);
+    std::stringstream text;
+    text << in.rdbuf();
+    r.err = text.str();
+    unlink(pattern);
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// The value of the "digest ..." line, or empty.
+std::string DigestOf(const std::string& out) {
+    for (const std::string& line : Lines(out))
+        if (line.rfind("digest ", 0) == 0) return line.substr(7);
+    return "";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class DemoProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv_demo_progXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    // A short demo of a ship flying right with the button held.
+    std::vector<unsigned char> ShortDemo(int frames) {
+        Demo demo;
+        demo.header.seed = 12;
+        DemoFrame f;
+        f.delta = 1.0f;
+        f.input.keys = IK_RIGHT;
+        f.input.buttons = 1;
+        f.input.mouseX = 700;
+        f.input.mouseY = 300;
+        demo.frames.assign(frames, f);
+        return EncodeDemo(demo);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(DemoProgram, BadDemoFilesAreRefusedInOneLineNamingFileAndFault) {
+    std::vector<unsigned char> wrongVersion = ShortDemo(5);
+    wrongVersion[6] = 9;
+    std::vector<unsigned char> cut = ShortDemo(5);
+    cut.resize(cut.size() - 3);
+    std::vector<unsigned char> huge = ShortDemo(5);
+    huge[16] = huge[17] = huge[18] = huge[19] = 0xff;
+    const struct {
+        std::string file;
+        const char* fault;
+    } cases[] = {
+        {(dir / "absent.qvd").string(), "cannot open"},
+        {Write("empty.qvd", {}), "empty"},
+        {Write("magic.qvd", {'G', 'I', 'F', '8', '9', 'a'}), "wrong magic"},
+        {Write("version.qvd", wrongVersion), "version 9"},
+        {Write("cut.qvd", cut), "truncated"},
+        {Write("huge.qvd", huge), "absurd frame count"},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"play", "time"}) {
+            for (const char* mode : {"", " --headless"}) {
+                SCOPED_TRACE(std::string(command) + mode + " " + c.file);
+                const Result r = RunDemo(std::string(command) + " " + c.file + mode);
+                EXPECT_EQ(r.status, 1);
+                const std::vector<std::string> lines = Lines(r.err);
+                ASSERT_EQ(lines.size(), 1u) << r.err;
+                EXPECT_TRUE(Contains(lines[0], "quorvane-demo: " + c.file + ": ")) << lines[0];
+                EXPECT_TRUE(Contains(lines[0], c.fault)) << lines[0];
+                EXPECT_EQ(r.out, "");
+            }
+        }
+    }
+}
+
+TEST_F(DemoProgram, WithoutADisplayAWindowedReplaySaysSoAndFails) {
+    const std::string file = Write("ok.qvd", ShortDemo(20));
+    const Result r = RunDemo("play " + file, "env -u DISPLAY");
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> mine;
+    for (const std::string& line : Lines(r.err))
+        if (line.rfind("quorvane-demo: ", 0) == 0) mine.push_back(line);
+    ASSERT_EQ(mine.size(), 1u) << r.err;
+    EXPECT_TRUE(Contains(mine[0], file)) << mine[0];
+    EXPECT_TRUE(Contains(mine[0], "DISPLAY")) << mine[0];
+}
+
+TEST_F(DemoProgram, WrongCommandLinesShowTheUsage) {
+    for (const char* args : {"", "fly", "play", "soak --frames 10", "soak --frames x --seed 1",
+                             "play a.qvd b.qvd", "record"}) {
+        SCOPED_TRACE(args);
+        const Result r = RunDemo(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(Contains(r.err, "usage:")) << r.err;
+    }
+}
+
+TEST_F(DemoProgram, SoakLeavesTheDemoOfItsLastRunWhichReplaysToItsWorld) {
+    const std::string demo = (dir / "soak.qvd").string();
+    const Result soak = RunDemo("soak --frames 6000 --seed 7 --headless --demo " + demo);
+    ASSERT_EQ(soak.status, 0) << soak.err;
+    EXPECT_TRUE(Contains(soak.out, "frames 6000\n")) << soak.out;
+    EXPECT_TRUE(Contains(soak.out, "runs ")) << soak.out;
+    EXPECT_TRUE(Contains(soak.out, "peaks: enemies ")) << soak.out;
+    ASSERT_TRUE(fs::exists(demo));
+    EXPECT_FALSE(fs::exists(demo + ".part"));
+
+    const Result play = RunDemo("play " + demo + " --headless");
+    ASSERT_EQ(play.status, 0) << play.err;
+    ASSERT_FALSE(DigestOf(soak.out).empty());
+    EXPECT_EQ(DigestOf(play.out), DigestOf(soak.out));
+
+    // The same seed soaks alike.
+    const Result again = RunDemo("soak --frames 6000 --seed 7 --headless --demo " + demo);
+    EXPECT_EQ(DigestOf(again.out), DigestOf(soak.out));
+}
+
+TEST_F(DemoProgram, TimingReplaysEveryFrameAndEndsOnItsSummary) {
+    const std::string file = Write("t.qvd", ShortDemo(300));
+    const Result timed = RunDemo("time " + file + " --headless");
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    const std::vector<std::string> lines = Lines(timed.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Contains(timed.out, "frames 300 of 300\n")) << timed.out;
+    EXPECT_TRUE(Contains(timed.out, "\nfps ")) << timed.out;
+    EXPECT_TRUE(Contains(timed.out, "median ms: think ")) << timed.out;
+    EXPECT_EQ(lines.back().rfind("time " + file + ": 300 frames in ", 0), 0u) << lines.back();
+    const Result played = RunDemo("play " + file + " --headless");
+    EXPECT_EQ(DigestOf(played.out), DigestOf(timed.out));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// quorvane-demo in a real window, driven as a player would drive it: a
+// recorded run replays to the same world in a window and without one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/demofile.h"
+#include "window/game_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvtest::GameProcess;
+
+const std::string kDemo = QV_DEMO_BINARY;
+
+std::string DigestOf(const std::string& out) {
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("digest ", 0) == 0) return line.substr(7);
+    return "";
+}
+
+// Runs the demo program to its end, with no input from anyone.
+std::string RunToEnd(const std::vector<std::string>& args, int* status) {
+    GameProcess run;
+    if (!run.Start(args, kDemo)) return "";
+    *status = run.WaitExit(300.0);
+    return run.Stdout() + run.Stderr();
+}
+
+class DemoInAWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (e.g. Xvfb)";
+        char pattern[] = "/tmp/qv_demo_e2eXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    qvtest::XConnection x;
+};
+
+TEST_F(DemoInAWindow, RecordedPlayReplaysAlikeInAWindowAndWithout) {
+    const std::string file = (dir / "played.qvd").string();
+    GameProcess game;
+    ASSERT_TRUE(game.Start({"record", file, "-hi"}, kDemo));
+    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+    EXPECT_EQ(x.Size(game.window), std::make_pair(1024, 768));
+    // Fly about firing, turning the aim, then quit with Escape.
+    ASSERT_TRUE(game.Point(900, 200));
+    ASSERT_TRUE(game.ButtonDown(1));
+    ASSERT_TRUE(game.KeyDown("d"));
+    qvtest::Sleep(1.0);
+    game.Point(300, 600);
+    game.KeyUp("d");
+    ASSERT_TRUE(game.KeyDown("Down"));
+    qvtest::Sleep(1.0);
+    game.KeyUp("Down");
+    game.ButtonUp(1);
+    // Until the run ends the demo is only being written.
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(game.KeyDown("Escape"));
+    ASSERT_EQ(game.WaitExit(), 0) << game.Stderr();
+    game.KeyUp("Escape");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".part"));
+    const std::string recorded = DigestOf(game.Stdout());
+    ASSERT_FALSE(recorded.empty()) << game.Stdout();
+
+    int status = -1;
+    EXPECT_EQ(DigestOf(RunToEnd({"play", file, "--headless"}, &status)), recorded);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(DigestOf(RunToEnd({"time", file}, &status)), recorded);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(DigestOf(RunToEnd({"play", file}, &status)), recorded);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(DemoInAWindow, ReplayShowsTheDemosScreenAndStopsOnEscape) {
+    // Two minutes at its recorded pace of 85 frames a second.
+    Demo demo;
+    DemoFrame still;
+    still.delta = 1.0f;
+    demo.frames.assign(10200, still);
+    const std::string file = (dir / "long.qvd").string();
+    const std::vector<unsigned char> bytes = EncodeDemo(demo);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    GameProcess watch;
+    ASSERT_TRUE(watch.Start({"play", file}, kDemo));
+    ASSERT_NE(watch.FindWindow(), 0u) << "no window; stderr:\n" << watch.Stderr();
+    EXPECT_EQ(x.Title(watch.window), "Quorvane");
+    EXPECT_EQ(x.Size(watch.window), std::make_pair(800, 600));
+    qvtest::Sleep(1.0);
+    ASSERT_TRUE(watch.Running()) << "the replay should still be going";
+    ASSERT_TRUE(watch.Point(400, 300));
+    ASSERT_TRUE(watch.KeyDown("Escape"));
+    EXPECT_EQ(watch.WaitExit(), 0) << watch.Stderr();
+    watch.KeyUp("Escape");
+    EXPECT_NE(watch.Stdout().find("(stopped)"), std::string::npos) << watch.Stdout();
+}
+
+}  // namespace
