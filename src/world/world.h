@@ -12,10 +12,11 @@ class CShot;
 class CBonus;
 class CEmitter;
 
-extern std::atomic<bool>
-    Game;  // the main loop runs while true; the close button clears it from another thread
-extern float
-    Delta;  // frame-time factor: 85 / measured fps (1.0 at 85 fps); 0 before the first measurement
+// The main loop runs while true; the close button and stop signals clear it
+// from outside the game thread.
+extern std::atomic<bool> Game;
+// Frame-time factor: 85 / measured fps (1.0 at 85 fps); 0 before the first measurement.
+extern float Delta;
 extern float FPS;         // measured frames per second, rounded
 extern float CamX, CamY;  // world position of the screen's top-left corner, pixels
 extern float mAngle;      // spin of the cursor and its glow, radians
