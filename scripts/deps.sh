@@ -7,7 +7,7 @@ packages=(g++ cmake ninja-build pkg-config
           liballegro4-dev liballeggl4-dev libloadpng4-dev libpng-dev libfreetype-dev
           libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev)
 if [ "${1:-game}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev xvfb xauth xdotool)
 fi
 
 missing=()

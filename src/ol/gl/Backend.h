@@ -77,6 +77,33 @@ void NoteDrawn();
 // screen or a frame shown yet.
 bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba);
 
+// What the batcher was asked to draw, for benchmarks that replay a frame
+// elsewhere; off (null) by default, and then it costs one pointer test.
+struct RecordedDraw {
+    bool quad;         // a textured quad, else pointCount white triangle corners
+    int blender;       // 0 alpha blending, 1 additive
+    unsigned texture;  // the image's own texture
+    float u0, v0, u1, v1;
+    Vec2D corners[4];  // after the offset
+    Rgba tint;         // quads: the tint; triangles: the colour
+    float opacity;
+    size_t firstPoint, pointCount;  // triangles: into DrawLog::points, after the offset
+};
+struct DrawLog {
+    std::vector<RecordedDraw> draws;
+    std::vector<Vec2D> points;
+};
+void RecordInto(DrawLog* log);
+// Counted since the last reset: GL draw calls, vertices sent, and (only while
+// counting is on, as it costs) the screen pixels covered by those triangles.
+struct DrawCounters {
+    long drawCalls = 0;
+    long vertices = 0;
+    double coveredPixels = 0;
+};
+DrawCounters& Counters();
+void CountCoveredPixels(bool on);
+
 // A scratch triangle buffer for the shapes, reused from call to call.
 std::vector<Vec2D>& Scratch();
 std::vector<Vec2D>& Scratch2();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ol/core/Geometry.h"
 #include "ol/core/Util.h"
 #include "ol/gl/Backend.h"
 
@@ -99,6 +100,10 @@ struct Batch {
     int blender = 0;       // for the vertices waiting and all that follow
     std::vector<Vertex> vertices;
     std::vector<Vec2D> scratch, scratch2;
+    int screenW = 0, screenH = 0;
+    DrawLog* log = nullptr;
+    DrawCounters counters;
+    bool countPixels = false;
 };
 
 Batch& B() {
@@ -142,6 +147,18 @@ void Prepare(Batch& b, unsigned texture, size_t adding) {
         b.vertices.reserve(std::max<size_t>(b.vertices.capacity() * 2, b.vertices.size() + adding));
 }
 
+void CountDraw(Batch& b) {
+    b.counters.drawCalls += 1;
+    b.counters.vertices += static_cast<long>(b.vertices.size());
+    if (!b.countPixels) return;
+    const float w = static_cast<float>(b.screenW), h = static_cast<float>(b.screenH);
+    for (size_t i = 0; i + 2 < b.vertices.size(); i += 3) {
+        const Vertex* t = &b.vertices[i];
+        b.counters.coveredPixels += TriangleAreaInRect(Vec2D(t[0].x, t[0].y), Vec2D(t[1].x, t[1].y),
+                                                       Vec2D(t[2].x, t[2].y), w, h);
+    }
+}
+
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
@@ -152,6 +169,8 @@ bool StartBatcher(int screenWidth, int screenHeight) {
     b.program = 0;
     b.white = 0;
     b.texture = 0;
+    b.screenW = screenWidth;
+    b.screenH = screenHeight;
     if (!LoadGl2(b.gl)) {
         Log("OpenGL 2.0 shaders are not available");
         return false;
@@ -210,6 +229,7 @@ void Flush() {
     gl.VertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride, &v->r);
     gl.VertexAttribPointer(kAlpha, 1, GL_FLOAT, GL_FALSE, stride, &v->a);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
+    CountDraw(b);
     NoteDrawn();
     if (smooth) glEnable(GL_POLYGON_SMOOTH);
     b.vertices.clear();
@@ -227,6 +247,15 @@ void AddTriangles(const std::vector<Vec2D>& triangles, const Rgba& c) {
     Batch& b = B();
     Prepare(b, b.white, triangles.size());
     const Vec2D o = Offset();
+    if (b.log != nullptr) {
+        RecordedDraw d{};
+        d.blender = b.blender;
+        d.tint = c;
+        d.firstPoint = b.log->points.size();
+        d.pointCount = triangles.size();
+        for (const Vec2D& p : triangles) b.log->points.push_back(p + o);
+        b.log->draws.push_back(d);
+    }
     const float r = Clamp01(c.r), g = Clamp01(c.g), bl = Clamp01(c.b), a = Clamp01(c.a);
     for (const Vec2D& p : triangles)
         b.vertices.push_back({p.x + o.x, p.y + o.y, 0.5f, 0.5f, r, g, bl, 1.0f, a});
@@ -238,6 +267,11 @@ void AddQuad(unsigned texture, const Vec2D corners[4], float u0, float v0, float
     Batch& b = B();
     Prepare(b, texture, 6);
     const Vec2D o = Offset();
+    if (b.log != nullptr) {
+        RecordedDraw d{true, b.blender, texture, u0, v0, u1, v1, {}, tint, opacity, 0, 0};
+        for (int i = 0; i < 4; ++i) d.corners[i] = corners[i] + o;
+        b.log->draws.push_back(d);
+    }
     auto vert = [&](int i, float u, float v) {
         return Vertex{
             corners[i].x + o.x, corners[i].y + o.y, u, v, tint.r, tint.g, tint.b, tint.a, opacity};
@@ -285,6 +319,10 @@ void DeleteTexture(unsigned texture, unsigned generation) {
     GLuint t = texture;
     glDeleteTextures(1, &t);
 }
+
+void RecordInto(DrawLog* log) { B().log = log; }
+DrawCounters& Counters() { return B().counters; }
+void CountCoveredPixels(bool on) { B().countPixels = on; }
 
 std::vector<Vec2D>& Scratch() { return B().scratch; }
 std::vector<Vec2D>& Scratch2() { return B().scratch2; }
