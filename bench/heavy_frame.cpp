@@ -2,16 +2,17 @@
 // same draw list. Needs an X display (e.g. Xvfb). Without arguments it runs
 // each configuration in a fresh child process, interleaved, and prints the
 // medians; the modes below are those children.
-//   heavy_frame [--rounds N] [--frames N] [--against OTHER_HEAVY_FRAME]
+//   heavy_frame [--rounds N] [--frames N] [--no-peer] [--against OTHER_HEAVY_FRAME]...
 //   heavy_frame --game [--frames N] [--record FILE] [--shot FILE.png]
 //   heavy_frame --sdl FILE [--frames N]
 //   heavy_frame --diff A.png B.png
-// --trim-heap leaves glibc's default heap trimming on, in children and peers alike.
+// --trim-heap leaves glibc's default heap trimming on in the peer (the game's
+// start-up holds it off for the game itself); --against adds another build of
+// this program, run as a game child in the same rounds.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <SDL.h>
 #include <allegro.h>
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,12 +61,6 @@ double ThreadCpu() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// What the game does at start-up to keep freed blocks mapped: the peer gets it too.
-void HoldHeap() {
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
 double Median(std::vector<double> v) {
@@ -244,7 +239,9 @@ struct Args {
     int frames = 600;
     int rounds = 3;
     bool holdHeap = true;
-    std::string record, shot, sdl, against, diffA, diffB;
+    std::string record, shot, sdl, diffA, diffB;
+    std::vector<std::string> against;
+    bool peer = true;
     std::string mode = "orchestrate";
 };
 
@@ -508,9 +505,11 @@ int Orchestrate(const Args& a) {
     };
     std::vector<Config> configs;
     configs.push_back({"game", self + " --game" + frames + heap + " --record " + list, {}});
-    configs.push_back({"SDL2 replaying its list", self + " --sdl " + list + frames + heap, {}});
-    if (!a.against.empty())
-        configs.push_back({"other build", a.against + " --game" + frames + heap, {}});
+    if (a.peer)
+        configs.push_back({"SDL2 replaying its list", self + " --sdl " + list + frames + heap, {}});
+    for (const std::string& other : a.against)
+        configs.push_back(
+            {other.substr(other.rfind('/') + 1), other + " --game" + frames + heap, {}});
     // The peer's list comes from the game's first run, so the game goes first.
     for (int round = 0; round < a.rounds; ++round) {
         for (Config& c : configs) {
@@ -546,9 +545,10 @@ int Orchestrate(const Args& a) {
                 med(c, "vertices"), med(c, "pixels"));
         std::printf("\n");
     }
-    if (!a.against.empty())
-        std::printf("game / other build: %.2f\n", med(configs[0], "fps") / med(configs[2], "fps"));
-    std::printf("game / SDL2: %.2f\n", med(configs[0], "fps") / med(configs[1], "fps"));
+    for (size_t i = a.peer ? 2 : 1; i < configs.size(); ++i)
+        std::printf("game / %s: %.2f\n", configs[i].name.c_str(),
+                    med(configs[0], "fps") / med(configs[i], "fps"));
+    if (a.peer) std::printf("game / SDL2: %.2f\n", med(configs[0], "fps") / med(configs[1], "fps"));
     return 0;
 }
 
@@ -577,7 +577,9 @@ int main(int argc, char** argv) {
         else if (s == "--shot")
             a.shot = next();
         else if (s == "--against")
-            a.against = next();
+            a.against.push_back(next());
+        else if (s == "--no-peer")
+            a.peer = false;
         else if (s == "--trim-heap")
             a.holdHeap = false;
         else {

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <allegro.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -19,7 +21,16 @@
 
 void CloseButtonAction() { Game = false; }
 
+// The GL driver allocates and frees large blocks around every draw; by
+// default glibc maps them fresh and hands freed memory back each time, and
+// the page faults cost more than the drawing. Set before anything is allocated.
+void HoldHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 bool Init(int width, int height, bool fullscreen) {
+    HoldHeap();
     srand(time(nullptr));
     if (!ol::Setup::SetupProgram(7)) {
         Fail("cannot open the screen: " + ProgramProblem());

@@ -6,5 +6,8 @@
 bool Init(int width, int height, bool fullscreen);
 // Deletes every object and releases images and fonts.
 void Exit();
+// Keeps freed heap memory mapped for reuse instead of returning it to the
+// system; Init calls it first.
+void HoldHeap();
 // Registered as the window's close-button callback; only ends the run.
 void CloseButtonAction();
