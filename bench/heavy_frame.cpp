@@ -250,6 +250,10 @@ int RunGame(const Args& a) {
     if (a.holdHeap) HoldHeap();
     if (!Init(kW, kH, false)) return 1;
     SwapIntervalZero();
+    // The opening population was drawn from a time seed: the scene starts from ours.
+    KillEnemies();
+    KillBonuses();
+    KillEmitters();
     srand(20261213);
     Delta = 1.0f;
     FPS = 40;

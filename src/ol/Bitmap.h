@@ -68,6 +68,11 @@ public:
     // Writes the image as an RGBA PNG; false (and a log line) on failure.
     bool Save(const std::string& file) const;
 
+    // Puts these images into one texture with the shapes' white, so that
+    // drawing them and shapes in any order needs no change of texture. Call
+    // with the screen open, after loading; an empty list undoes it.
+    static void ShareTexture(const std::vector<const Bitmap*>& images);
+
     // RGBA8 pixels, row by row from the top.
     const std::vector<unsigned char>& Pixels() const { return pixels; }
 

@@ -57,6 +57,7 @@ bool Init(int width, int height, bool fullscreen) {
         Exit();
         return false;
     }
+    ShareImageTexture();
     Kills = 0;
     Exp = 0.0f;
     return true;

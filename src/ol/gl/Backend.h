@@ -11,11 +11,12 @@ namespace ol {
 namespace backend {
 
 // A vertex as the shader takes it: position in screen pixels, texture
-// coordinates, the tint (rgb and strength) and the opacity.
+// coordinates, the tint (rgb and strength), the opacity and 1 where it adds
+// (blender 1) rather than blends.
 struct Vertex {
     float x, y, u, v;
     float r, g, b, s;
-    float a;
+    float a, add;
 };
 
 // True while the GL context opened by SetupScreen is alive; drawing does
@@ -38,7 +39,20 @@ void KeepDriverLoaded();
 // texture. False, with a log line, when the driver cannot run it.
 bool StartBatcher(int screenWidth, int screenHeight);
 void Flush();
+// Sets the blender of the vertices that follow; it ends no draw call.
 void SetBlender(int blender);
+
+// An image to share the atlas: its own texture and its pixels (RGBA8, rows
+// from the top), read only while BuildAtlas runs.
+struct AtlasImage {
+    unsigned texture;
+    int width, height;
+    const unsigned char* rgba;
+};
+// Packs the images and a white patch for the shapes into one texture; quads
+// of those textures are drawn from it, so only other textures (and the end
+// of the frame) end a draw call. An empty list drops the atlas.
+void BuildAtlas(const std::vector<AtlasImage>& images);
 
 // The offset of the transform stack, applied to every vertex drawn.
 Vec2D Offset();

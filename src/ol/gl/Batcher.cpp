@@ -61,21 +61,24 @@ bool LoadGl2(Gl2& gl) {
 }
 
 // Screen pixels to clip space without the matrix stack; tint and opacity are
-// clamped here as the fixed pipeline would clamp colours.
+// clamped here as the fixed pipeline would clamp colours. The colour leaves
+// multiplied by its alpha, and with alpha 0 where the vertex adds (aAlpha.y
+// 1): one blend function then does both blenders, and a change of blender
+// does not end a draw call.
 const char* kVertexShader = R"(#version 120
 uniform vec2 uScreen;
 attribute vec2 aPos;
 attribute vec2 aUv;
 attribute vec4 aTint;
-attribute float aAlpha;
+attribute vec2 aAlpha;
 varying vec2 vUv;
 varying vec4 vTint;
-varying float vAlpha;
+varying vec2 vAlpha;
 void main() {
     gl_Position = vec4(aPos.x * 2.0 / uScreen.x - 1.0, 1.0 - aPos.y * 2.0 / uScreen.y, 0.0, 1.0);
     vUv = aUv;
     vTint = clamp(aTint, 0.0, 1.0);
-    vAlpha = clamp(aAlpha, 0.0, 1.0);
+    vAlpha = vec2(clamp(aAlpha.x, 0.0, 1.0), aAlpha.y);
 }
 )";
 
@@ -83,14 +86,21 @@ const char* kFragmentShader = R"(#version 120
 uniform sampler2D uTexture;
 varying vec2 vUv;
 varying vec4 vTint;
-varying float vAlpha;
+varying vec2 vAlpha;
 void main() {
     vec4 t = texture2D(uTexture, vUv);
-    gl_FragColor = vec4(mix(t.rgb, vTint.rgb, vTint.a), t.a * vAlpha);
+    vec3 c = floor(mix(t.rgb, vTint.rgb, vTint.a) * 255.0 + 0.5) / 255.0;
+    float a = floor(t.a * vAlpha.x * 255.0 + 0.5) / 255.0;
+    gl_FragColor = vec4(c * a, a * (1.0 - vAlpha.y));
 }
 )";
 
 enum Attribute { kPos = 0, kUv = 1, kTint = 2, kAlpha = 3 };
+
+struct AtlasPlace {
+    bool packed = false;
+    float u0 = 0, v0 = 0, du = 1, dv = 1;
+};
 
 struct Batch {
     Gl2 gl{};
@@ -100,6 +110,11 @@ struct Batch {
     int blender = 0;       // for the vertices waiting and all that follow
     std::vector<Vertex> vertices;
     std::vector<Vec2D> scratch, scratch2;
+    // The shared texture: where each image's own texture lies in it (by
+    // texture name), and where shapes find white.
+    unsigned atlas = 0;
+    std::vector<AtlasPlace> places;
+    float whiteU = 0.5f, whiteV = 0.5f;
     int screenW = 0, screenH = 0;
     DrawLog* log = nullptr;
     DrawCounters counters;
@@ -136,9 +151,7 @@ unsigned Compile(Gl2& gl, GLenum kind, const char* source) {
     return s;
 }
 
-void ApplyBlender(int blender) {
-    glBlendFunc(GL_SRC_ALPHA, blender == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-}
+void ApplyBlendFunction() { glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); }
 
 void Prepare(Batch& b, unsigned texture, size_t adding) {
     if (texture != b.texture && !b.vertices.empty()) Flush();
@@ -159,6 +172,13 @@ void CountDraw(Batch& b) {
     }
 }
 
+// An image changed or gone leaves the atlas: its name may be given to another.
+void Unpack(Batch& b, unsigned texture) {
+    if (texture >= b.places.size() || !b.places[texture].packed) return;
+    Flush();
+    b.places[texture] = AtlasPlace();
+}
+
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
@@ -169,6 +189,9 @@ bool StartBatcher(int screenWidth, int screenHeight) {
     b.program = 0;
     b.white = 0;
     b.texture = 0;
+    b.atlas = 0;
+    b.places.clear();
+    b.whiteU = b.whiteV = 0.5f;
     b.screenW = screenWidth;
     b.screenH = screenHeight;
     if (!LoadGl2(b.gl)) {
@@ -199,7 +222,8 @@ bool StartBatcher(int screenWidth, int screenHeight) {
                  static_cast<float>(screenHeight));
     const unsigned char white[4] = {255, 255, 255, 255};
     b.white = CreateTexture(1, 1, white);
-    ApplyBlender(b.blender);
+    b.blender = 0;
+    ApplyBlendFunction();
     return true;
 }
 
@@ -214,7 +238,7 @@ void Flush() {
     gl.UseProgram(b.program);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, b.texture);
-    ApplyBlender(b.blender);
+    ApplyBlendFunction();
     // Polygon smoothing would draw the diagonal of every quad as a seam.
     const GLboolean smooth = glIsEnabled(GL_POLYGON_SMOOTH);
     if (smooth) glDisable(GL_POLYGON_SMOOTH);
@@ -227,7 +251,7 @@ void Flush() {
     gl.VertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, stride, &v->x);
     gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, &v->u);
     gl.VertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride, &v->r);
-    gl.VertexAttribPointer(kAlpha, 1, GL_FLOAT, GL_FALSE, stride, &v->a);
+    gl.VertexAttribPointer(kAlpha, 2, GL_FLOAT, GL_FALSE, stride, &v->a);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
     CountDraw(b);
     NoteDrawn();
@@ -235,17 +259,15 @@ void Flush() {
     b.vertices.clear();
 }
 
-void SetBlender(int blender) {
-    Batch& b = B();
-    if (blender == b.blender) return;
-    Flush();
-    b.blender = blender;
-}
+void SetBlender(int blender) { B().blender = blender; }
 
 void AddTriangles(const std::vector<Vec2D>& triangles, const Rgba& c) {
     if (!ContextLive() || triangles.empty() || !(c.a > 0.0f)) return;
     Batch& b = B();
-    Prepare(b, b.white, triangles.size());
+    const bool shared = b.atlas != 0;
+    Prepare(b, shared ? b.atlas : b.white, triangles.size());
+    const float wu = shared ? b.whiteU : 0.5f, wv = shared ? b.whiteV : 0.5f;
+    const float add = b.blender == 1 ? 1.0f : 0.0f;
     const Vec2D o = Offset();
     if (b.log != nullptr) {
         RecordedDraw d{};
@@ -258,23 +280,40 @@ void AddTriangles(const std::vector<Vec2D>& triangles, const Rgba& c) {
     }
     const float r = Clamp01(c.r), g = Clamp01(c.g), bl = Clamp01(c.b), a = Clamp01(c.a);
     for (const Vec2D& p : triangles)
-        b.vertices.push_back({p.x + o.x, p.y + o.y, 0.5f, 0.5f, r, g, bl, 1.0f, a});
+        b.vertices.push_back({p.x + o.x, p.y + o.y, wu, wv, r, g, bl, 1.0f, a, add});
 }
 
 void AddQuad(unsigned texture, const Vec2D corners[4], float u0, float v0, float u1, float v1,
              const Rgba& tint, float opacity) {
     if (!ContextLive() || texture == 0 || !(opacity > 0.0f)) return;
     Batch& b = B();
-    Prepare(b, texture, 6);
     const Vec2D o = Offset();
     if (b.log != nullptr) {
         RecordedDraw d{true, b.blender, texture, u0, v0, u1, v1, {}, tint, opacity, 0, 0};
         for (int i = 0; i < 4; ++i) d.corners[i] = corners[i] + o;
         b.log->draws.push_back(d);
     }
+    if (texture < b.places.size() && b.places[texture].packed) {
+        const AtlasPlace& p = b.places[texture];
+        u0 = p.u0 + u0 * p.du;
+        u1 = p.u0 + u1 * p.du;
+        v0 = p.v0 + v0 * p.dv;
+        v1 = p.v0 + v1 * p.dv;
+        texture = b.atlas;
+    }
+    Prepare(b, texture, 6);
+    const float add = b.blender == 1 ? 1.0f : 0.0f;
     auto vert = [&](int i, float u, float v) {
-        return Vertex{
-            corners[i].x + o.x, corners[i].y + o.y, u, v, tint.r, tint.g, tint.b, tint.a, opacity};
+        return Vertex{corners[i].x + o.x,
+                      corners[i].y + o.y,
+                      u,
+                      v,
+                      tint.r,
+                      tint.g,
+                      tint.b,
+                      tint.a,
+                      opacity,
+                      add};
     };
     const Vertex tl = vert(0, u0, v0), tr = vert(1, u1, v0), br = vert(2, u1, v1),
                  bl = vert(3, u0, v1);
@@ -303,6 +342,7 @@ unsigned CreateTexture(int width, int height, const unsigned char* rgba) {
 
 void UpdateTexture(unsigned texture, int width, int height, const unsigned char* rgba) {
     if (!ContextLive() || texture == 0) return;
+    Unpack(B(), texture);
     if (texture == B().texture) Flush();
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -312,12 +352,100 @@ void UpdateTexture(unsigned texture, int width, int height, const unsigned char*
 void DeleteTexture(unsigned texture, unsigned generation) {
     if (texture == 0 || !ContextLive() || generation != Generation()) return;
     Batch& b = B();
+    Unpack(b, texture);
     if (texture == b.texture) {
         Flush();
         b.texture = 0;
     }
     GLuint t = texture;
     glDeleteTextures(1, &t);
+}
+
+void BuildAtlas(const std::vector<AtlasImage>& images) {
+    Batch& b = B();
+    if (!ContextLive()) return;
+    Flush();
+    if (b.atlas != 0) {
+        GLuint t = b.atlas;
+        glDeleteTextures(1, &t);
+    }
+    b.atlas = 0;
+    b.places.clear();
+    b.whiteU = b.whiteV = 0.5f;
+    if (images.empty()) return;
+
+    // Shelves of images sorted by height, each with a border of its own edge
+    // texels, so that filtering at an edge sees what clamping would have given.
+    constexpr int kBorder = 1, kWhite = 4;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    std::vector<size_t> order(images.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t c) { return images[a].height > images[c].height; });
+    int width = 1024;
+    for (const AtlasImage& im : images) width = std::max(width, im.width + 2 * kBorder);
+    struct Spot {
+        int x, y;
+    };
+    std::vector<Spot> spots(images.size());
+    int x = 0, y = 0, shelf = 0;
+    auto place = [&](int w, int h) {
+        if (x + w > width) {
+            x = 0;
+            y += shelf;
+            shelf = 0;
+        }
+        const Spot s{x, y};
+        x += w;
+        shelf = std::max(shelf, h);
+        return s;
+    };
+    for (size_t i : order)
+        spots[i] = place(images[i].width + 2 * kBorder, images[i].height + 2 * kBorder);
+    const Spot white = place(kWhite, kWhite);
+    int height = 1;
+    while (height < y + shelf) height *= 2;
+    if (width > maxSize || height > maxSize) {
+        Log("the images do not fit one texture; each keeps its own");
+        return;
+    }
+
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 0);
+    auto texel = [&](int px, int py) {
+        return &pixels[(static_cast<size_t>(py) * width + px) * 4];
+    };
+    for (size_t i = 0; i < images.size(); ++i) {
+        const AtlasImage& im = images[i];
+        for (int py = -kBorder; py < im.height + kBorder; ++py)
+            for (int px = -kBorder; px < im.width + kBorder; ++px) {
+                const int sx = std::min(std::max(px, 0), im.width - 1);
+                const int sy = std::min(std::max(py, 0), im.height - 1);
+                const unsigned char* src = &im.rgba[(static_cast<size_t>(sy) * im.width + sx) * 4];
+                std::copy(src, src + 4,
+                          texel(spots[i].x + kBorder + px, spots[i].y + kBorder + py));
+            }
+    }
+    for (int py = 0; py < kWhite; ++py)
+        for (int px = 0; px < kWhite; ++px)
+            std::fill(texel(white.x + px, white.y + py), texel(white.x + px, white.y + py) + 4,
+                      255);
+    b.atlas = CreateTexture(width, height, pixels.data());
+    if (b.atlas == 0) return;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    b.whiteU = (white.x + kWhite / 2) / w;
+    b.whiteV = (white.y + kWhite / 2) / h;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const unsigned name = images[i].texture;
+        if (name == 0) continue;
+        if (b.places.size() <= name) b.places.resize(name + 1);
+        AtlasPlace& p = b.places[name];
+        p.packed = true;
+        p.u0 = (spots[i].x + kBorder) / w;
+        p.v0 = (spots[i].y + kBorder) / h;
+        p.du = images[i].width / w;
+        p.dv = images[i].height / h;
+    }
 }
 
 void RecordInto(DrawLog* log) { B().log = log; }
