@@ -97,9 +97,51 @@ void main() {
 
 enum Attribute { kPos = 0, kUv = 1, kTint = 2, kAlpha = 3 };
 
+// The part of an image (in its own 0..1 coordinates) that can change a pixel
+// when drawn at up to an opacity: texels fainter than half a level at that
+// opacity add exactly nothing, and one texel of margin keeps what filtering
+// takes from the visible ones.
+struct Crop {
+    bool empty = false;
+    float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
+};
+// Opacity levels: above 1/2, 1/4, 1/8, 1/16, and the rest; the texels shown at
+// each are those of at least this alpha (in 0..255).
+constexpr int kCropLevels = 5;
+constexpr int kVisibleAlpha[kCropLevels] = {1, 1, 2, 4, 8};
+
+int CropLevel(float opacity) {
+    int level = 0;
+    for (float top = 0.5f; level + 1 < kCropLevels && opacity <= top; top *= 0.5f) ++level;
+    return level;
+}
+
+Crop VisiblePart(int width, int height, const unsigned char* rgba, int minAlpha) {
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (rgba[(static_cast<size_t>(y) * width + x) * 4 + 3] >= minAlpha) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    Crop c;
+    if (x1 < 0) {
+        c.empty = true;
+        return c;
+    }
+    c.s0 = std::max(0, x0 - 1) / static_cast<float>(width);
+    c.t0 = std::max(0, y0 - 1) / static_cast<float>(height);
+    c.s1 = std::min(width, x1 + 2) / static_cast<float>(width);
+    c.t1 = std::min(height, y1 + 2) / static_cast<float>(height);
+    return c;
+}
+
 struct AtlasPlace {
     bool packed = false;
     float u0 = 0, v0 = 0, du = 1, dv = 1;
+    Crop crops[kCropLevels];
 };
 
 struct Batch {
@@ -293,8 +335,28 @@ void AddQuad(unsigned texture, const Vec2D corners[4], float u0, float v0, float
         for (int i = 0; i < 4; ++i) d.corners[i] = corners[i] + o;
         b.log->draws.push_back(d);
     }
+    Vec2D cropped[4];
     if (texture < b.places.size() && b.places[texture].packed) {
         const AtlasPlace& p = b.places[texture];
+        if (u0 == 0.0f && v0 == 0.0f && u1 == 1.0f && v1 == 1.0f) {
+            const Crop& c = p.crops[CropLevel(opacity)];
+            if (c.empty) return;
+            // The same parallelogram, cut to the visible part.
+            auto at = [&](float s, float t) {
+                const Vec2D top = corners[0] + (corners[1] - corners[0]) * s;
+                const Vec2D bottom = corners[3] + (corners[2] - corners[3]) * s;
+                return top + (bottom - top) * t;
+            };
+            cropped[0] = at(c.s0, c.t0);
+            cropped[1] = at(c.s1, c.t0);
+            cropped[2] = at(c.s1, c.t1);
+            cropped[3] = at(c.s0, c.t1);
+            corners = cropped;
+            u0 = c.s0;
+            v0 = c.t0;
+            u1 = c.s1;
+            v1 = c.t1;
+        }
         u0 = p.u0 + u0 * p.du;
         u1 = p.u0 + u1 * p.du;
         v0 = p.v0 + v0 * p.dv;
@@ -445,6 +507,9 @@ void BuildAtlas(const std::vector<AtlasImage>& images) {
         p.v0 = (spots[i].y + kBorder) / h;
         p.du = images[i].width / w;
         p.dv = images[i].height / h;
+        for (int level = 0; level < kCropLevels; ++level)
+            p.crops[level] = VisiblePart(images[i].width, images[i].height, images[i].rgba,
+                                         kVisibleAlpha[level]);
     }
 }
 
