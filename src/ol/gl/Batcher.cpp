@@ -151,6 +151,7 @@ struct Batch {
     unsigned texture = 0;  // of the vertices waiting
     int blender = 0;       // for the vertices waiting and all that follow
     std::vector<Vertex> vertices;
+    std::vector<unsigned> indices;  // triangles, three to each; a quad shares its corners
     std::vector<Vec2D> scratch, scratch2;
     // The shared texture: where each image's own texture lies in it (by
     // texture name), and where shapes find white.
@@ -200,6 +201,9 @@ void Prepare(Batch& b, unsigned texture, size_t adding) {
     b.texture = texture;
     if (b.vertices.capacity() < b.vertices.size() + adding)
         b.vertices.reserve(std::max<size_t>(b.vertices.capacity() * 2, b.vertices.size() + adding));
+    if (b.indices.capacity() < b.indices.size() + 2 * adding)
+        b.indices.reserve(
+            std::max<size_t>(b.indices.capacity() * 2, b.indices.size() + 2 * adding));
 }
 
 void CountDraw(Batch& b) {
@@ -207,10 +211,11 @@ void CountDraw(Batch& b) {
     b.counters.vertices += static_cast<long>(b.vertices.size());
     if (!b.countPixels) return;
     const float w = static_cast<float>(b.screenW), h = static_cast<float>(b.screenH);
-    for (size_t i = 0; i + 2 < b.vertices.size(); i += 3) {
-        const Vertex* t = &b.vertices[i];
-        b.counters.coveredPixels += TriangleAreaInRect(Vec2D(t[0].x, t[0].y), Vec2D(t[1].x, t[1].y),
-                                                       Vec2D(t[2].x, t[2].y), w, h);
+    for (size_t i = 0; i + 2 < b.indices.size(); i += 3) {
+        const Vertex &p = b.vertices[b.indices[i]], &q = b.vertices[b.indices[i + 1]],
+                     &r = b.vertices[b.indices[i + 2]];
+        b.counters.coveredPixels +=
+            TriangleAreaInRect(Vec2D(p.x, p.y), Vec2D(q.x, q.y), Vec2D(r.x, r.y), w, h);
     }
 }
 
@@ -228,6 +233,7 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 bool StartBatcher(int screenWidth, int screenHeight) {
     Batch& b = B();
     b.vertices.clear();
+    b.indices.clear();
     b.program = 0;
     b.white = 0;
     b.texture = 0;
@@ -274,6 +280,7 @@ void Flush() {
     if (b.vertices.empty()) return;
     if (!ContextLive() || b.program == 0) {
         b.vertices.clear();
+        b.indices.clear();
         return;
     }
     Gl2& gl = b.gl;
@@ -294,11 +301,13 @@ void Flush() {
     gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, &v->u);
     gl.VertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride, &v->r);
     gl.VertexAttribPointer(kAlpha, 2, GL_FLOAT, GL_FALSE, stride, &v->a);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT,
+                   b.indices.data());
     CountDraw(b);
     NoteDrawn();
     if (smooth) glEnable(GL_POLYGON_SMOOTH);
     b.vertices.clear();
+    b.indices.clear();
 }
 
 void SetBlender(int blender) { B().blender = blender; }
@@ -321,8 +330,10 @@ void AddTriangles(const std::vector<Vec2D>& triangles, const Rgba& c) {
         b.log->draws.push_back(d);
     }
     const float r = Clamp01(c.r), g = Clamp01(c.g), bl = Clamp01(c.b), a = Clamp01(c.a);
-    for (const Vec2D& p : triangles)
+    for (const Vec2D& p : triangles) {
+        b.indices.push_back(static_cast<unsigned>(b.vertices.size()));
         b.vertices.push_back({p.x + o.x, p.y + o.y, wu, wv, r, g, bl, 1.0f, a, add});
+    }
 }
 
 void AddQuad(unsigned texture, const Vec2D corners[4], float u0, float v0, float u1, float v1,
@@ -363,28 +374,21 @@ void AddQuad(unsigned texture, const Vec2D corners[4], float u0, float v0, float
         v1 = p.v0 + v1 * p.dv;
         texture = b.atlas;
     }
-    Prepare(b, texture, 6);
+    Prepare(b, texture, 4);
+    // Tint, opacity and blender once per sprite; the corners differ only in
+    // place and texture coordinates.
     const float add = b.blender == 1 ? 1.0f : 0.0f;
-    auto vert = [&](int i, float u, float v) {
-        return Vertex{corners[i].x + o.x,
-                      corners[i].y + o.y,
-                      u,
-                      v,
-                      tint.r,
-                      tint.g,
-                      tint.b,
-                      tint.a,
-                      opacity,
-                      add};
-    };
-    const Vertex tl = vert(0, u0, v0), tr = vert(1, u1, v0), br = vert(2, u1, v1),
-                 bl = vert(3, u0, v1);
-    b.vertices.push_back(tl);
-    b.vertices.push_back(tr);
-    b.vertices.push_back(br);
-    b.vertices.push_back(tl);
-    b.vertices.push_back(br);
-    b.vertices.push_back(bl);
+    Vertex v{0, 0, 0, 0, tint.r, tint.g, tint.b, tint.a, opacity, add};
+    const unsigned first = static_cast<unsigned>(b.vertices.size());
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i) {
+        v.x = corners[i].x + o.x;
+        v.y = corners[i].y + o.y;
+        v.u = us[i];
+        v.v = vs[i];
+        b.vertices.push_back(v);
+    }
+    for (unsigned k : {0u, 1u, 2u, 0u, 2u, 3u}) b.indices.push_back(first + k);
 }
 
 unsigned CreateTexture(int width, int height, const unsigned char* rgba) {
