@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,18 @@
 #include "shots/shot.h"
 #include "shots/shotpass.h"
 #include "world/world.h"
+
+// Heap allocations through new, counted so that a frame's can be told.
+namespace {
+long newCalls = 0;
+}
+void* operator new(size_t size) {
+    ++newCalls;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -183,18 +196,23 @@ void PinCamera() {
 
 struct FrameCost {
     double think = 0, draw = 0, present = 0, wall = 0;
+    long thinkNews = 0, drawNews = 0;
 };
 
 FrameCost RunOneFrame() {
     FrameCost c;
     const double w0 = Now(), t0 = ThreadCpu();
+    const long n0 = newCalls;
     ThinkAll();
     const double t1 = ThreadCpu();
+    c.thinkNews = newCalls - n0;
     TopUp();
     PinCamera();
     const double t2 = ThreadCpu();
+    const long n2 = newCalls;
     DrawAll();
     const double t3 = ThreadCpu();
+    c.drawNews = newCalls - n2;
     ol::Canvas::Refresh();
     const double t4 = ThreadCpu();
     c.think = t1 - t0;
@@ -291,9 +309,15 @@ int RunGame(const Args& a) {
     const ol::backend::DrawCounters counted = ol::backend::Counters();
 
     std::vector<double> think, draw, present;
+    think.reserve(a.frames);
+    draw.reserve(a.frames);
+    present.reserve(a.frames);
+    long thinkNews = 0, drawNews = 0;
     const double w0 = Now();
     for (int i = 0; i < a.frames; ++i) {
         const FrameCost c = RunOneFrame();
+        thinkNews += c.thinkNews;
+        drawNews += c.drawNews;
         think.push_back(c.think);
         draw.push_back(c.draw);
         present.push_back(c.present);
@@ -309,10 +333,11 @@ int RunGame(const Args& a) {
     const double n = a.frames;
     std::printf(
         "RESULT fps=%.2f cpu_ms=%.3f think_ms=%.3f draw_ms=%.3f present_ms=%.3f calls=%ld "
-        "vertices=%ld pixels=%.0f particles=%d emitters=%zu enemies=%zu shots=%zu eshots=%zu\n",
+        "vertices=%ld pixels=%.0f think_news=%.1f draw_news=%.1f particles=%d emitters=%zu "
+        "enemies=%zu shots=%zu eshots=%zu\n",
         n / wall, (t + d + p) / n * 1e3, t / n * 1e3, d / n * 1e3, p / n * 1e3, counted.drawCalls,
-        counted.vertices, counted.coveredPixels, LiveParticleCount(), Emitters.size(),
-        Enemies.size(), Shots.size(), EShots.size());
+        counted.vertices, counted.coveredPixels, thinkNews / n, drawNews / n, LiveParticleCount(),
+        Emitters.size(), Enemies.size(), Shots.size(), EShots.size());
     std::fflush(stdout);
     Exit();
     return 0;
@@ -544,9 +569,9 @@ int Orchestrate(const Args& a) {
         if (c.runs.front().count("think_ms"))
             std::printf(
                 " (think %.2f, draw %.2f, present %.2f)  %g draw calls, %g vertices, "
-                "%.0f covered pixels",
+                "%.0f covered pixels; new per frame: %.0f think, %.0f draw",
                 med(c, "think_ms"), med(c, "draw_ms"), med(c, "present_ms"), med(c, "calls"),
-                med(c, "vertices"), med(c, "pixels"));
+                med(c, "vertices"), med(c, "pixels"), med(c, "think_news"), med(c, "draw_news"));
         std::printf("\n");
     }
     for (size_t i = a.peer ? 2 : 1; i < configs.size(); ++i)

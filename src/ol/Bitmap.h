@@ -58,6 +58,11 @@ public:
     void BlitTransformed(float x, float y, float w, float h, float px, float py, float angle,
                          const RenderMode& mode, float opacity = 1.0f) const;
 
+    // For an opaque image at natural size: copied into the frame rather than
+    // drawn, top-left on the whole pixel nearest (x, y). The same as Blit where
+    // (x, y) and the placement are whole; drawn by Blit where copies are not had.
+    void CopyOpaque(float x, float y) const;
+
     // A run of natural-size blits at one opacity.
     void StartFastBlitting(float opacity = 1.0f) const;
     void FastBlit(float x, float y) const;

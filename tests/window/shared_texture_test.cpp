@@ -1,10 +1,12 @@
 // Images packed into one shared texture draw as they do from their own
 // textures, and a frame of them and of shapes, under both blenders, takes
-// one draw call; an image changed later draws from its own again.
+// one draw call; an image changed later draws from its own again. An opaque
+// image copied into the frame looks as it does drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "ol/gl/Backend.h"
@@ -95,6 +97,35 @@ TEST_F(SharedTextureTest, AnImageChangedAfterSharingShowsItsNewPixels) {
     Capture([&] { canvas.Blit(100, 100); }, "");
     EXPECT_GT(At(108, 108)[0], 250);
     EXPECT_LT(At(108, 108)[1], 5);
+}
+
+// The opaque background copied into the frame equals it drawn, with drawing
+// before it covered and drawing after it on top.
+TEST_F(SharedTextureTest, AnOpaqueImageCopiedEqualsItDrawnOnWholePixels) {
+    ol::Bitmap background(std::string(QV_BUILD_DIR) + "/data/backgrounds/1.png");
+    ASSERT_TRUE(background.IsValid());
+    auto frame = [&](bool copy) {
+        ClearTo(ol::Rgba(0.0, 0.0, 0.0, 1.0));
+        ol::Transforms::PushPlacement();
+        ol::Transforms::SetPosition(-213.0f, -97.0f);
+        ol::Blenders::Set(1);
+        images[0]->BlitTransformed(300, 300, 200, 200, 128, 128, 0.3f, 1.0f);
+        ol::Blenders::Set(0);
+        if (copy)
+            background.CopyOpaque(0.0f, 0.0f);
+        else
+            background.Blit(0.0f, 0.0f);
+        ol::Blenders::Set(1);
+        images[0]->BlitTransformed(700, 500, 150, 150, 128, 128, 0.0f, 0.8f);
+        ol::Blenders::Set(0);
+        ol::Transforms::PopPlacement();
+        return ReadShownFrame();
+    };
+    const std::vector<unsigned char> drawn = frame(false), copied = frame(true);
+    int worst = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        worst = std::max(worst, std::abs(int{drawn[i]} - int{copied[i]}));
+    EXPECT_LE(worst, 2);
 }
 
 }  // namespace

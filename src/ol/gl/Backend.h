@@ -66,6 +66,11 @@ void AddTriangles(const std::vector<Vec2D>& triangles, const Rgba& c);
 void AddQuad(unsigned texture, const Vec2D corners[4], float u0, float v0, float u1, float v1,
              const Rgba& tint, float opacity);
 
+// Copies an opaque image's texture into the frame, unshaded and unblended,
+// top-left at the pixel nearest at (before the offset). False, with nothing
+// done, where the driver cannot copy between framebuffers.
+bool CopyImage(unsigned texture, int width, int height, Vec2D at);
+
 // RGBA8 textures of the live context (0 without one).
 unsigned CreateTexture(int width, int height, const unsigned char* rgba);
 void UpdateTexture(unsigned texture, int width, int height, const unsigned char* rgba);

@@ -2,6 +2,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,14 @@ struct Batch {
     // The shared texture: where each image's own texture lies in it (by
     // texture name), and where shapes find white.
     unsigned atlas = 0;
+    // Framebuffer copies (GL 3.0 or EXT_framebuffer_blit); null where the
+    // driver has none, and images are then drawn instead.
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    unsigned readFramebuffer = 0;
     std::vector<AtlasPlace> places;
     float whiteU = 0.5f, whiteV = 0.5f;
     int screenW = 0, screenH = 0;
@@ -240,6 +249,13 @@ bool StartBatcher(int screenWidth, int screenHeight) {
     b.atlas = 0;
     b.places.clear();
     b.whiteU = b.whiteV = 0.5f;
+    b.readFramebuffer = 0;
+    if (!(Load(b.GenFramebuffers, "glGenFramebuffers") &&
+          Load(b.BindFramebuffer, "glBindFramebuffer") &&
+          Load(b.FramebufferTexture2D, "glFramebufferTexture2D") &&
+          Load(b.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+          Load(b.BlitFramebuffer, "glBlitFramebuffer")))
+        b.BlitFramebuffer = nullptr;
     b.screenW = screenWidth;
     b.screenH = screenHeight;
     if (!LoadGl2(b.gl)) {
@@ -515,6 +531,37 @@ void BuildAtlas(const std::vector<AtlasImage>& images) {
             p.crops[level] = VisiblePart(images[i].width, images[i].height, images[i].rgba,
                                          kVisibleAlpha[level]);
     }
+}
+
+bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
+    Batch& b = B();
+    if (!ContextLive() || texture == 0 || b.BlitFramebuffer == nullptr) return false;
+    const Vec2D o = Offset();
+    const int x = static_cast<int>(std::lround(at.x + o.x));
+    const int y = static_cast<int>(std::lround(at.y + o.y));
+    if (b.log != nullptr) {
+        RecordedDraw d{true, b.blender, texture, 0, 0, 1, 1, {}, Rgba(0.0, 0.0, 0.0, 0.0), 1, 0, 0};
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        d.corners[0] = Vec2D(fx, fy);
+        d.corners[1] = Vec2D(fx + width, fy);
+        d.corners[2] = Vec2D(fx + width, fy + height);
+        d.corners[3] = Vec2D(fx, fy + height);
+        b.log->draws.push_back(d);
+    }
+    Flush();
+    if (b.readFramebuffer == 0) b.GenFramebuffers(1, &b.readFramebuffer);
+    b.BindFramebuffer(GL_READ_FRAMEBUFFER, b.readFramebuffer);
+    b.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool ready = b.CheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ready) {
+        // Image rows run from the top, GL's from the bottom: the target rows are given reversed.
+        b.BlitFramebuffer(0, 0, width, height, x, b.screenH - y, x + width, b.screenH - y - height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        NoteDrawn();
+    }
+    b.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    b.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return ready;
 }
 
 void RecordInto(DrawLog* log) { B().log = log; }
