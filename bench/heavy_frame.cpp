@@ -569,9 +569,13 @@ int Orchestrate(const Args& a) {
         if (c.runs.front().count("think_ms"))
             std::printf(
                 " (think %.2f, draw %.2f, present %.2f)  %g draw calls, %g vertices, "
-                "%.0f covered pixels; new per frame: %.0f think, %.0f draw",
+                "%.0f covered pixels",
                 med(c, "think_ms"), med(c, "draw_ms"), med(c, "present_ms"), med(c, "calls"),
-                med(c, "vertices"), med(c, "pixels"), med(c, "think_news"), med(c, "draw_news"));
+                med(c, "vertices"), med(c, "pixels"));
+        // Builds older than the count do not report it.
+        if (c.runs.front().count("think_news"))
+            std::printf("; new per frame: %.1f think, %.1f draw", med(c, "think_news"),
+                        med(c, "draw_news"));
         std::printf("\n");
     }
     for (size_t i = a.peer ? 2 : 1; i < configs.size(); ++i)
