@@ -12,7 +12,8 @@ fi
 if [ "${1:-game}" = test ]; then
   # clang and its runtimes build the libFuzzer targets (fuzz/).
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xdg-user-dirs
-             lintian desktop-file-utils appstream man-db file clang libclang-rt-dev)
+             lintian desktop-file-utils appstream man-db file clang libclang-rt-dev
+             libsdl2-dev)
 fi
 
 missing=()

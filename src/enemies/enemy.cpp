@@ -112,14 +112,25 @@ bool CEnemy::SteerTowardsTarget(float& stepX, float& stepY) {
 }
 
 void CEnemy::CollideShots() {
+    const auto within = [this](float px, float py) {
+        const float dx = px - x;
+        const float dy = py - y;
+        return dx * dx + dy * dy <= radius * radius;
+    };
     for (size_t i = 0; i < Shots.size(); ++i) {
         CShot* shot = Shots[i];
         if (shot == nullptr) continue;
+        // Which point hits depends on the kind, so the kind is asked only when
+        // the tail or the head is within reach.
+        const bool tailIn = within(shot->x, shot->y);
+        const bool headIn = within(shot->headX, shot->headY);
+        if (!tailIn && !headIn) continue;
 
         float hitX = shot->x, hitY = shot->y;
         float particleSpeed = shot->speed;
         int particleCount = 5;
         bool consumed = true;
+        bool in = tailIn;
         // A laser burns with its head and lives on; everything else is a point that is used up.
         if (dynamic_cast<CLaser*>(shot) != nullptr) {
             hitX = shot->headX;
@@ -127,11 +138,10 @@ void CEnemy::CollideShots() {
             particleSpeed = shot->speed / 20.0f;
             particleCount = 0;
             consumed = false;
+            in = headIn;
         }
 
-        const float dx = hitX - x;
-        const float dy = hitY - y;
-        if (dx * dx + dy * dy <= radius * radius) {
+        if (in) {
             ThinkGetHit(static_cast<int>(i), hitX, hitY, particleSpeed, particleCount);
             // The shot that moves into this place is left to the next enemy or frame.
             if (consumed) KillShot(static_cast<int>(i));

@@ -58,6 +58,11 @@ public:
     void BlitTransformed(float x, float y, float w, float h, float px, float py, float angle,
                          const RenderMode& mode, float opacity = 1.0f) const;
 
+    // For an opaque image at natural size: copied into the frame rather than
+    // drawn, top-left on the whole pixel nearest (x, y). The same as Blit where
+    // (x, y) and the placement are whole; drawn by Blit where copies are not had.
+    void CopyOpaque(float x, float y) const;
+
     // A run of natural-size blits at one opacity.
     void StartFastBlitting(float opacity = 1.0f) const;
     void FastBlit(float x, float y) const;
@@ -68,6 +73,11 @@ public:
     // Writes the image as an RGBA PNG; false on failure, with the reason in
     // *why if given, else in the log.
     bool Save(const std::string& file, std::string* why = nullptr) const;
+
+    // Puts these images into one texture with the shapes' white, so that
+    // drawing them and shapes in any order needs no change of texture. Call
+    // with the screen open, after loading; an empty list undoes it.
+    static void ShareTexture(const std::vector<const Bitmap*>& images);
 
     // RGBA8 pixels, row by row from the top.
     const std::vector<unsigned char>& Pixels() const { return pixels; }

@@ -104,6 +104,14 @@ void LoadFonts() {
     MFont.Load(kMainFontFile, 20, 15, white, 0, true);
 }
 
+void ShareImageTexture() {
+    std::vector<const ol::Bitmap*> images;
+    for (const NumberedSet& set : kNumberedSets)
+        images.insert(images.end(), set.list->begin(), set.list->end());
+    images.push_back(BmpCursor);
+    ol::Bitmap::ShareTexture(images);
+}
+
 void KillImages() {
     for (const NumberedSet& set : kNumberedSets) {
         for (ol::Bitmap* bitmap : *set.list) {

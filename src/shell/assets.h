@@ -9,6 +9,8 @@ void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list);
 // The cursor and the background.
 void LoadCursorAndBackground();
 void LoadFonts();
+// Puts the images drawn every frame (all but the background) into one texture.
+void ShareImageTexture();
 void KillImages();
 void KillFonts();
 void KillCursorAndBackground();

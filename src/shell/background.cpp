@@ -24,7 +24,7 @@ void DrawBG() {
     // An empty image would never advance the tiling loop.
     if (w <= 0 || h <= 0) return;
     if (CoversWorld(w, h)) {
-        BmpBG->Blit(0.0f, 0.0f, 1.0f);
+        BmpBG->CopyOpaque(0.0f, 0.0f);
         return;
     }
     BmpBG->StartFastBlitting(1.0f);

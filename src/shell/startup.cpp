@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <allegro.h>
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -48,11 +50,20 @@ void KillWorld() {
     KillEmitters();
 }
 
+// The GL driver allocates and frees large blocks around every draw; by
+// default glibc maps them fresh and hands freed memory back each time, and
+// the page faults cost more than the drawing. Set before anything is allocated.
+void HoldHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 }  // namespace
 
 void CloseButtonAction() { Game = false; }
 
 bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) {
+    HoldHeap();
     srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
     PrepareForOutsideEnds();
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
@@ -89,6 +100,7 @@ bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) 
         Exit();
         return false;
     }
+    ShareImageTexture();
     Kills = 0;
     Exp = 0.0f;
     return true;

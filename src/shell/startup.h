@@ -15,5 +15,8 @@ void InitHeadless(int width, int height, unsigned seed);
 void RestartRun(unsigned seed);
 // Deletes every object and releases images and fonts.
 void Exit();
+// Keeps freed heap memory mapped for reuse instead of returning it to the
+// system; Init calls it first.
+void HoldHeap();
 // Registered as the window's close-button callback; only ends the run.
 void CloseButtonAction();

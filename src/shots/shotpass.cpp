@@ -1,5 +1,6 @@
 #include "shots/shotpass.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "enemies/enemy.h"
@@ -64,30 +65,51 @@ void LaserStopTest(CLaser* laser) {
 }
 
 void BeamHitTest(CParticleBeam* beam, int shotIndex) {
-    // Built once per beam per frame, into storage kept between frames.
-    static std::vector<ol::Line> segments;
+    // Built once per beam per frame, into storage kept between frames, with
+    // each segment's bounding box: a segment can touch a square's edge only
+    // where the boxes meet, which plain comparisons of the same floats decide.
+    struct Segment {
+        ol::Line line;
+        float left, right, top, bottom;
+    };
+    static std::vector<Segment> segments;
     segments.clear();
+    float left = 0, right = 0, top = 0, bottom = 0;
     for (size_t k = 0; k + 1 < beam->points.size(); ++k) {
-        segments.emplace_back(*beam->points[k], *beam->points[k + 1], beam->size);
+        const ol::Vec2D a = *beam->points[k], b = *beam->points[k + 1];
+        segments.push_back({ol::Line(a, b, beam->size), std::min(a.x, b.x), std::max(a.x, b.x),
+                            std::min(a.y, b.y), std::max(a.y, b.y)});
+        const Segment& s = segments.back();
+        left = k == 0 ? s.left : std::min(left, s.left);
+        right = k == 0 ? s.right : std::max(right, s.right);
+        top = k == 0 ? s.top : std::min(top, s.top);
+        bottom = k == 0 ? s.bottom : std::max(bottom, s.bottom);
     }
+    // Separated boxes: written as "not overlapping" so that a NaN never skips a test.
+    auto apart = [](float l0, float r0, float t0, float b0, float l1, float r1, float t1,
+                    float b1) { return r0 < l1 || r1 < l0 || b0 < t1 || b1 < t0; };
 
     for (size_t e = 0; e < Enemies.size(); ++e) {
         CEnemy* enemy = Enemies[e];
         if (enemy == nullptr) continue;
-        const float left = enemy->x - enemy->radius;
-        const float right = enemy->x + enemy->radius;
-        const float top = enemy->y - enemy->radius;
-        const float bottom = enemy->y + enemy->radius;
+        const float l = enemy->x - enemy->radius;
+        const float r = enemy->x + enemy->radius;
+        const float t = enemy->y - enemy->radius;
+        const float b = enemy->y + enemy->radius;
+        if (segments.empty() || apart(left, right, top, bottom, l, r, t, b)) continue;
         const ol::Line edges[4] = {
-            ol::Line(ol::Vec2D(left, top), ol::Vec2D(right, top), 1.0f),
-            ol::Line(ol::Vec2D(right, top), ol::Vec2D(right, bottom), 1.0f),
-            ol::Line(ol::Vec2D(right, bottom), ol::Vec2D(left, bottom), 1.0f),
-            ol::Line(ol::Vec2D(left, bottom), ol::Vec2D(left, top), 1.0f),
+            ol::Line(ol::Vec2D(l, t), ol::Vec2D(r, t), 1.0f),
+            ol::Line(ol::Vec2D(r, t), ol::Vec2D(r, b), 1.0f),
+            ol::Line(ol::Vec2D(r, b), ol::Vec2D(l, b), 1.0f),
+            ol::Line(ol::Vec2D(l, b), ol::Vec2D(l, t), 1.0f),
         };
         // Every crossed edge is a hit, placed at the firing point with no spray.
-        for (const ol::Line& segment : segments) {
+        for (const Segment& segment : segments) {
+            if (apart(segment.left, segment.right, segment.top, segment.bottom, l, r, t, b))
+                continue;
             for (const ol::Line& edge : edges) {
-                if (segment.Collides(edge)) enemy->ThinkGetHit(shotIndex, beam->x, beam->y, 0, 0);
+                if (segment.line.Collides(edge))
+                    enemy->ThinkGetHit(shotIndex, beam->x, beam->y, 0, 0);
             }
         }
     }

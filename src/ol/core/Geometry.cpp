@@ -169,4 +169,40 @@ void SpriteQuad(float x, float y, float w, float h, float px, float py, float an
     for (int i = 0; i < 4; ++i) corners[i] = {x + c * lx[i] - s * ly[i], y + s * lx[i] + c * ly[i]};
 }
 
+float TriangleAreaInRect(Vec2D a, Vec2D b, Vec2D c, float w, float h) {
+    // Sutherland-Hodgman against the four edges; a triangle gains at most one
+    // corner per edge.
+    Vec2D poly[8] = {a, b, c}, next[8];
+    int n = 3;
+    auto clip = [&](auto inside, auto cross) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Vec2D p = poly[i], q = poly[(i + 1) % n];
+            const bool pin = inside(p), qin = inside(q);
+            if (pin) next[m++] = p;
+            if (pin != qin) next[m++] = cross(p, q);
+        }
+        n = m;
+        std::copy(next, next + m, poly);
+    };
+    auto atX = [](float x) {
+        return
+            [x](Vec2D p, Vec2D q) { return Vec2D(x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)); };
+    };
+    auto atY = [](float y) {
+        return
+            [y](Vec2D p, Vec2D q) { return Vec2D(p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y); };
+    };
+    clip([](Vec2D p) { return p.x >= 0.0f; }, atX(0.0f));
+    clip([w](Vec2D p) { return p.x <= w; }, atX(w));
+    clip([](Vec2D p) { return p.y >= 0.0f; }, atY(0.0f));
+    clip([h](Vec2D p) { return p.y <= h; }, atY(h));
+    float twice = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const Vec2D p = poly[i], q = poly[(i + 1) % n];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(twice) * 0.5f;
+}
+
 }  // namespace ol

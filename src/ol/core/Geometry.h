@@ -52,4 +52,7 @@ void AppendRect(float x, float y, float w, float h, std::vector<Vec2D>& triangle
 void SpriteQuad(float x, float y, float w, float h, float px, float py, float angle,
                 Vec2D corners[4]);
 
+// The area of triangle abc inside the rectangle (0, 0)-(w, h), in square pixels.
+float TriangleAreaInRect(Vec2D a, Vec2D b, Vec2D c, float w, float h);
+
 }  // namespace ol

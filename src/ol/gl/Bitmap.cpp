@@ -86,6 +86,22 @@ void Bitmap::BlitTransformed(float x, float y, float w, float h, float px, float
     backend::AddQuad(texture, corners, 0.0f, 0.0f, 1.0f, 1.0f, mode.Tint(), opacity);
 }
 
+void Bitmap::CopyOpaque(float x, float y) const {
+    if (!IsValid() || !backend::ContextLive()) return;
+    Upload();
+    if (!backend::CopyImage(texture, width, height, Vec2D(x, y))) Blit(x, y);
+}
+
+void Bitmap::ShareTexture(const std::vector<const Bitmap*>& images) {
+    std::vector<backend::AtlasImage> list;
+    for (const Bitmap* image : images) {
+        if (image == nullptr || !image->IsValid()) continue;
+        image->Upload();
+        list.push_back({image->texture, image->width, image->height, image->pixels.data()});
+    }
+    backend::BuildAtlas(list);
+}
+
 void Bitmap::StartFastBlitting(float opacity) const { fastOpacity = opacity; }
 
 void Bitmap::FastBlit(float x, float y) const { Blit(x, y, fastOpacity); }

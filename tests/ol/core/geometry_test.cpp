@@ -159,4 +159,26 @@ TEST(ShapeTriangles, RoundedRectStaysInsideItsBox) {
     EXPECT_NEAR(TriangleArea(t), 40 * 30 - (4 - kPi) * 64, 6.0);  // arcs as chords
 }
 
+TEST(TriangleAreaInRect, CountsOnlyWhatLiesInside) {
+    struct Case {
+        const char* what;
+        ol::Vec2D a, b, c;
+        float area;
+    };
+    // The rectangle is 0..100 x 0..50.
+    const Case cases[] = {
+        {"wholly inside", {10, 10}, {30, 10}, {10, 30}, 200.0f},
+        {"either winding", {10, 10}, {10, 30}, {30, 10}, 200.0f},
+        {"wholly outside", {-30, -30}, {-10, -30}, {-30, -10}, 0.0f},
+        {"half across the left edge", {-10, 10}, {10, 10}, {-10, 30}, 50.0f},
+        {"over a corner", {-10, -10}, {10, -10}, {-10, 10}, 0.0f},
+        {"covering it all", {-1000, -1000}, {3000, -1000}, {-1000, 3000}, 5000.0f},
+        {"flat", {10, 10}, {20, 20}, {30, 30}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(ol::TriangleAreaInRect(c.a, c.b, c.c, 100.0f, 50.0f), c.area, 1e-2f);
+    }
+}
+
 }  // namespace
