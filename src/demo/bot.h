@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "shell/frame.h"
@@ -10,11 +11,18 @@
 // first measurement, then drawn from 0.3 to 3.0: a pace drawn now and then,
 // with a little jitter every frame.
 //
+// The heavy style plays for a crowded benchmark scene instead: a steady slow
+// pace, no fire at first while it dodges enemies and their shots and collects
+// power-ups, then, once enough enemies have come or its health runs low, it
+// flies into the crowd firing at the nearest enemy.
+//
 // It has its own generator: drawing from rand() would change the game's
 // sequence, and a replay, which has no bot, would then play differently.
+enum class BotStyle { Soak, Heavy };
+
 class Bot : public FrameFeed {
 public:
-    explicit Bot(std::uint32_t seed);
+    explicit Bot(std::uint32_t seed, BotStyle style = BotStyle::Soak);
     float NextDelta(float measured) override;
     InputSnapshot NextInput() override;
 
@@ -26,7 +34,9 @@ private:
     const class CEnemy* NearestEnemy(float& distanceSquared) const;
     unsigned Evade(const class CEnemy& enemy);
     void Aim(InputSnapshot& input);
+    InputSnapshot HeavyInput();
 
+    BotStyle style;
     std::uint64_t state;
     long frame = 0;
     int stillFrames;        // frames of Delta 0 at the start
@@ -38,7 +48,10 @@ private:
     bool chasing = false;  // aiming at the nearest enemy, or at a fixed point
     int otherButtons = 0;  // right or middle button, which the game ignores
     int pointerX = 0, pointerY = 0;
-    int zLeft = 0;  // frames Z stays held
+    int zLeft = 0;           // frames Z stays held
+    size_t crowd = 0;        // heavy: enemies to wait for before firing
+    bool storming = false;   // heavy: firing into the crowd
+    double stormPace = 0.0;  // heavy: the Delta frames keep to while storming
 };
 
 // The seed of run number run (0, 1, ...) of a soak seeded with seed.
