@@ -169,6 +169,13 @@ void Sidestep(const CShot& shot, float& pushX, float& pushY) {
     pushY += py * strength;
 }
 
+// Power-ups heal; every gun but the particle cannon keeps many shots in the
+// air at a slow pace.
+bool Wanted(const CBonus& b) {
+    if (dynamic_cast<const CPowerup*>(&b) != nullptr) return P1->health < P1->maxHealth;
+    return dynamic_cast<const CWeaponBonus*>(&b) != nullptr && b.type != 4;
+}
+
 // The keys for a wanted direction: an axis whose share is small gets none.
 unsigned KeysFor(float wantX, float wantY) {
     const float length = std::sqrt(wantX * wantX + wantY * wantY);
@@ -224,7 +231,7 @@ InputSnapshot Bot::HeavyInput() {
         const CBonus* goal = nullptr;
         float best = 0.0f;
         for (const CBonus* b : Bonus) {
-            if (dynamic_cast<const CPowerup*>(b) == nullptr) continue;
+            if (b == nullptr || !Wanted(*b)) continue;
             const float bd = (b->x - P1->x) * (b->x - P1->x) + (b->y - P1->y) * (b->y - P1->y);
             if (goal == nullptr || bd < best) {
                 goal = b;
