@@ -218,15 +218,22 @@ InputSnapshot Bot::HeavyInput() {
     }
     for (const CEnemy* e : Enemies)
         if (e != nullptr) PushAway(e->x, e->y, 190.0f + e->radius, wantX, wantY);
+    // A chaser about to catch the ship is shot down.
+    if (nearest != nullptr && dynamic_cast<const CEnemyChaser*>(nearest) != nullptr &&
+        d < kDanger * kDanger) {
+        input.buttons = 1;
+        input.mouseX = std::clamp(static_cast<int>(nearest->x - CamX), 0, ScreenW - 1);
+        input.mouseY = std::clamp(static_cast<int>(nearest->y - CamY), 0, ScreenH - 1);
+    }
     for (const CShot* s : EShots)
         if (s != nullptr) Sidestep(*s, wantX, wantY);
     for (const CBonus* b : Bonus)
         if (dynamic_cast<const CBomb*>(b) != nullptr) PushAway(b->x, b->y, 110.0f, wantX, wantY);
-    const float worldW = 1.5f * ScreenW, worldH = 1.5f * ScreenH, edge = 140.0f;
-    if (P1->x < edge) wantX += (edge - P1->x) / edge;
-    if (P1->x > worldW - edge) wantX -= (P1->x - (worldW - edge)) / edge;
-    if (P1->y < edge) wantY += (edge - P1->y) / edge;
-    if (P1->y > worldH - edge) wantY -= (P1->y - (worldH - edge)) / edge;
+    const float worldW = 1.5f * ScreenW, worldH = 1.5f * ScreenH, edge = 200.0f;
+    if (P1->x < edge) wantX += 2.0f * (edge - P1->x) / edge;
+    if (P1->x > worldW - edge) wantX -= 2.0f * (P1->x - (worldW - edge)) / edge;
+    if (P1->y < edge) wantY += 2.0f * (edge - P1->y) / edge;
+    if (P1->y > worldH - edge) wantY -= 2.0f * (P1->y - (worldH - edge)) / edge;
     if (wantX * wantX + wantY * wantY < 0.04f) {
         const CBonus* goal = nullptr;
         float best = 0.0f;
