@@ -191,8 +191,8 @@ unsigned KeysFor(float wantX, float wantY) {
 }  // namespace
 
 // Gathering: flee enemies, their shots, bombs (which would thin the crowd)
-// and the world's edges; with nothing close, fetch a power-up. Storming: fly
-// at the nearest enemy, firing at it.
+// and the world's edges; with nothing close, fetch a wanted pick-up.
+// Storming: fly at the nearest enemy, firing at it.
 InputSnapshot Bot::HeavyInput() {
     InputSnapshot input;
     input.mouseX = ScreenW / 2;

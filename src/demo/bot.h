@@ -11,10 +11,12 @@
 // first measurement, then drawn from 0.3 to 3.0: a pace drawn now and then,
 // with a little jitter every frame.
 //
-// The heavy style plays for a crowded benchmark scene instead: a steady slow
-// pace, no fire at first while it dodges enemies and their shots and collects
-// power-ups, then, once enough enemies have come or its health runs low, it
-// flies into the crowd firing at the nearest enemy.
+// The heavy style plays for a crowded benchmark scene instead. While a crowd
+// gathers it keeps a fast pace (Delta 2 to 3), dodges enemies, their shots
+// and bombs, shoots only chasers about to catch it, and fetches power-ups and
+// any gun but the particle cannon. Once enough enemies have come or its
+// health falls below 85%, it slows to Delta 0.1 to 0.2, so that sparks live
+// many frames, and flies into the nearest enemy, firing at it.
 //
 // It has its own generator: drawing from rand() would change the game's
 // sequence, and a replay, which has no bot, would then play differently.
