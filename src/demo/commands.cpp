@@ -161,7 +161,8 @@ int Soak(const SoakOptions& options) {
         Exit();
         return 1;
     }
-    auto bot = std::make_unique<Bot>(header.seed);
+    const BotStyle style = options.heavy ? BotStyle::Heavy : BotStyle::Soak;
+    auto bot = std::make_unique<Bot>(header.seed, style);
     auto feed = std::make_unique<RecordingFeed>(writer, bot.get());
     LoopState loop;
     loop.feed = feed.get();
@@ -179,7 +180,7 @@ int Soak(const SoakOptions& options) {
                 status = 1;
                 break;
             }
-            bot = std::make_unique<Bot>(header.seed);
+            bot = std::make_unique<Bot>(header.seed, style);
             feed = std::make_unique<RecordingFeed>(writer, bot.get());
             loop = LoopState();
             loop.feed = feed.get();

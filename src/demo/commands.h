@@ -19,5 +19,6 @@ struct SoakOptions {
     std::uint32_t seed = 1;
     bool headless = false;
     std::string demoPath = "soak.qvd";  // the demo of the latest run
+    bool heavy = false;                 // the bot plays for a crowded scene (BotStyle::Heavy)
 };
 int Soak(const SoakOptions& options);

@@ -16,7 +16,8 @@ const char* const kUsage =
     "usage: quorvane-demo record FILE [-hi]\n"
     "       quorvane-demo play FILE [--headless]\n"
     "       quorvane-demo time FILE [--headless]\n"
-    "       quorvane-demo soak --frames N --seed S [--headless] [--demo FILE]\n";
+    "       quorvane-demo soak --frames N --seed S [--headless] [--demo FILE]\n"
+    "                          [--heavy]\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "quorvane-demo: %s\n%s", problem.c_str(), kUsage);
@@ -72,6 +73,8 @@ int SoakCommand(const std::vector<std::string>& args) {
         long long v = 0;
         if (a == "--headless") {
             options.headless = true;
+        } else if (a == "--heavy") {
+            options.heavy = true;
         } else if (a == "--frames" && hasValue) {
             if (!ParseNumber(args[++i].c_str(), 1, 1000000000000LL, v))
                 return Usage("--frames needs a whole number from 1");

@@ -1,6 +1,7 @@
 // quorvane-demo run from the command line without a window: bad demo files
 // are refused in one clear line, a soak's demo replays to the soak's world,
-// and timing ends on its summary line.
+// timing ends on its summary line, and the benchmark demo is the heavy scene
+// its note promises.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +187,40 @@ TEST_F(DemoProgram, TimingReplaysEveryFrameAndEndsOnItsSummary) {
     EXPECT_EQ(lines.back().rfind("time " + file + ": 300 frames in ", 0), 0u) << lines.back();
     const Result played = RunDemo("play " + file + " --headless");
     EXPECT_EQ(DigestOf(played.out), DigestOf(timed.out));
+}
+
+// The peak the "peaks:" line gives for name ("enemies", "shots", ...), or -1.
+long PeakOf(const std::string& out, const std::string& name) {
+    for (const std::string& line : Lines(out)) {
+        if (line.rfind("peaks: ", 0) != 0) continue;
+        const size_t at = line.find(" " + name + " ");
+        if (at == std::string::npos) return -1;
+        return std::stol(line.substr(at + name.size() + 2));
+    }
+    return -1;
+}
+
+// bench/README.md names the command that made the demo; the replay must reach
+// the particle limit with a crowd of enemies and shots.
+TEST_F(DemoProgram, HeavyBenchmarkDemoReachesTheParticleLimitInACrowd) {
+    const std::string remade = (dir / "heavy.qvd").string();
+    const Result soak = RunDemo("soak --frames 2500 --seed 19 --headless --heavy --demo " + remade);
+    ASSERT_EQ(soak.status, 0) << soak.err;
+    EXPECT_TRUE(Contains(soak.out, "runs 1\n")) << soak.out;
+    std::ifstream a(QV_BENCH_DEMO, std::ios::binary), b(remade, std::ios::binary);
+    const std::string committed{std::istreambuf_iterator<char>(a), {}};
+    const std::string fresh{std::istreambuf_iterator<char>(b), {}};
+    EXPECT_TRUE(!committed.empty() && committed == fresh)
+        << "bench/heavy.qvd is not what the command makes";
+
+    const Result timed = RunDemo(std::string("time ") + QV_BENCH_DEMO + " --headless");
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    EXPECT_TRUE(Contains(timed.out, "frames 2500 of 2500\n")) << timed.out;
+    EXPECT_EQ(DigestOf(timed.out), DigestOf(soak.out));
+    EXPECT_EQ(PeakOf(timed.out, "particles"), 1501) << timed.out;
+    EXPECT_GE(PeakOf(timed.out, "enemies"), 15) << timed.out;
+    EXPECT_GE(PeakOf(timed.out, "shots"), 20) << timed.out;
+    EXPECT_GE(PeakOf(timed.out, "enemy shots"), 8) << timed.out;
 }
 
 }  // namespace
