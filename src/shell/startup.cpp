@@ -50,17 +50,18 @@ void KillWorld() {
     KillEmitters();
 }
 
+}  // namespace
+
+void CloseButtonAction() { Game = false; }
+
 // The GL driver allocates and frees large blocks around every draw; by
 // default glibc maps them fresh and hands freed memory back each time, and
-// the page faults cost more than the drawing. Set before anything is allocated.
+// the page faults cost more than the drawing.
 void HoldHeap() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
-}  // namespace
-
-void CloseButtonAction() { Game = false; }
 
 bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) {
     HoldHeap();

@@ -4,6 +4,7 @@
 // particle cannon fires one beam every 200 frames; steered over weapon
 // pick-ups, the ship takes the gun each one offers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +187,8 @@ bool IsGunOfType(const CWeapon* w, int type) {
 TEST_F(PlayGame, ShipTakesTheGunOfEachWeaponPickupItReaches) {
     DemoHeader header;
     header.seed = 777;
-    const std::string path = "/tmp/qv_play_pickups.qvd";
+    // Named by process, so that test runs side by side keep to their own file.
+    const std::string path = "/tmp/qv_play_pickups_" + std::to_string(getpid()) + ".qvd";
     DemoWriter writer;
     std::string error;
     ASSERT_TRUE(writer.Open(path, header, error)) << error;
