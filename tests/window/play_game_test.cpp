@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,7 @@ TEST_F(PlayGame, ShipTakesTheGunOfEachWeaponPickupItReaches) {
     });
     ASSERT_TRUE(writer.Finish(error)) << error;
     EXPECT_GE(taken, 1) << "the ship reached no weapon pick-up; demo in " << path;
+    if (!HasFailure()) std::remove(path.c_str());
 }
 
 }  // namespace
