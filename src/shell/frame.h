@@ -21,8 +21,8 @@ struct FrameTimes {
 
 // The main loop's own state.
 struct LoopState {
-    float spawnClock = 0.0f;  // SpawnEnemies': 0.01 a frame at 85 fps, an enemy past 2.0
-    float bonusTimer = 0.0f;  // SpawnBonuses': 0.01 a frame at 85 fps, a pick-up past 5.0
+    float spawnClock = 0.0f;    // SpawnEnemies': 0.01 a frame at 85 fps, an enemy past 2.0
+    float bonusTimer = 0.0f;    // SpawnBonuses': 0.01 a frame at 85 fps, a pick-up past 5.0
     FrameFeed* feed = nullptr;  // not owned; null: the clock and the platform
     FrameTimes times;           // of the last frame run
 };

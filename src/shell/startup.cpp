@@ -62,7 +62,6 @@ void HoldHeap() {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
-
 bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) {
     HoldHeap();
     srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
