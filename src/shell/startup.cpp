@@ -36,16 +36,23 @@ void ResetWorld() {
     Exp = 0.0f;
 }
 
-// Every object of the run, the ship first so that its burst is deleted too.
-void KillWorld() {
-    if (P1 != nullptr) {
-        delete P1;
-        P1 = nullptr;
-    }
+void DeleteShip() {
+    if (P1 == nullptr) return;
+    delete P1;
+    P1 = nullptr;
+}
+
+void KillLists() {
     KillEmitters();
     KillEnemies();
     KillShots();
     KillBonuses();
+}
+
+// Every object of the run, the ship first so that its burst is deleted too.
+void KillWorld() {
+    DeleteShip();
+    KillLists();
     // Star and pick-up destructors above left bursts that will never be drawn.
     KillEmitters();
 }
@@ -128,16 +135,10 @@ void RestartRun(unsigned seed) {
 void Exit() {
     mAngle = 0.0f;
     Game = false;
-    if (P1 != nullptr) {
-        delete P1;
-        P1 = nullptr;
-    }
+    DeleteShip();
     KillFonts();
     KillImages();
-    KillEmitters();
-    KillEnemies();
-    KillShots();
-    KillBonuses();
+    KillLists();
     KillCursorAndBackground();
     // Star and pick-up destructors above left bursts that will never be drawn.
     KillEmitters();
