@@ -14,6 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qvtest::Contains;
+using qvtest::GameLines;
 using qvtest::GameProcess;
 
 const fs::path kGame = QV_GAME_BINARY;
@@ -21,20 +23,6 @@ const fs::path kShot = kGame.parent_path() / "sshot.png";
 // Chasers reach a ship that never moves within seconds, new ones arrive every
 // few seconds, and its burst fades in about seven more: minutes are plenty.
 constexpr double kLeftAloneSeconds = 300.0;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// The lines the game itself wrote to standard error (the kit's start "ol: ").
-std::vector<std::string> GameLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("quorvane: ", 0) == 0) lines.push_back(line);
-    return lines;
-}
 
 // A sanitizer report also ends the process with status 1, which must not pass
 // for the game's own refusal to start.

@@ -46,6 +46,20 @@ inline bool Xdo(const std::string& args, const std::string& display = "") {
     return status == 0;
 }
 
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The lines the game itself wrote to standard error (the kit's start "ol: ").
+inline std::vector<std::string> GameLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("quorvane: ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
 inline void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

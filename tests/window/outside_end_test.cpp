@@ -17,6 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qvtest::Contains;
+using qvtest::GameLines;
 using qvtest::GameProcess;
 
 const fs::path kGame = QV_GAME_BINARY;
@@ -27,19 +29,6 @@ const char kLostLine[] = "quorvane: lost the connection to the X display";
 // too; the bound only has to tell that from a hang.
 constexpr double kLostExitSeconds = 2.0;
 constexpr double kStopExitSeconds = 10.0;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> GameLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("quorvane: ", 0) == 0) lines.push_back(line);
-    return lines;
-}
 
 void ExpectNoSanitizerReport(const std::string& text) {
     EXPECT_FALSE(Contains(text, "Sanitizer")) << text;
