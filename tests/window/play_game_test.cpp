@@ -15,6 +15,7 @@
 #include "demo/demofile.h"
 #include "demo/digest.h"
 #include "demo/feeds.h"
+#include "demo/world_run.h"
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
@@ -58,14 +59,7 @@ protected:
     template <class After>
     long Play(FrameFeed& feed, const DemoHeader& header, long frames, After after) {
         RestartRun(header.seed);
-        LoopState loop;
-        loop.feed = &feed;
-        long n = 0;
-        while (Game && n < frames) {
-            RunFrame(loop);
-            after(++n);
-        }
-        return n;
+        return RunFrames(feed, frames, after);
     }
 };
 
