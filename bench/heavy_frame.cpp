@@ -76,6 +76,13 @@ double ThreadCpu() {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+// All threads of the process: the GL driver shades pixels on its own threads.
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -196,6 +203,7 @@ void PinCamera() {
 
 struct FrameCost {
     double think = 0, draw = 0, present = 0, wall = 0;
+    double drawDriver = 0;  // of draw, the CPU spent inside the driver's calls
     long thinkNews = 0, drawNews = 0;
 };
 
@@ -210,8 +218,10 @@ FrameCost RunOneFrame() {
     PinCamera();
     const double t2 = ThreadCpu();
     const long n2 = newCalls;
+    const double driver0 = ol::backend::Counters().driverSeconds;
     DrawAll();
     const double t3 = ThreadCpu();
+    c.drawDriver = ol::backend::Counters().driverSeconds - driver0;
     c.drawNews = newCalls - n2;
     ol::Canvas::Refresh();
     const double t4 = ThreadCpu();
@@ -308,12 +318,12 @@ int RunGame(const Args& a) {
     ol::backend::CountCoveredPixels(false);
     const ol::backend::DrawCounters counted = ol::backend::Counters();
 
-    std::vector<double> think, draw, present;
+    std::vector<double> think, draw, present, own;
     think.reserve(a.frames);
     draw.reserve(a.frames);
     present.reserve(a.frames);
     long thinkNews = 0, drawNews = 0;
-    const double w0 = Now();
+    const double w0 = Now(), all0 = ProcessCpu();
     for (int i = 0; i < a.frames; ++i) {
         const FrameCost c = RunOneFrame();
         thinkNews += c.thinkNews;
@@ -321,9 +331,10 @@ int RunGame(const Args& a) {
         think.push_back(c.think);
         draw.push_back(c.draw);
         present.push_back(c.present);
+        own.push_back(c.think + c.draw - c.drawDriver);
     }
     glFinish();
-    const double wall = Now() - w0;
+    const double wall = Now() - w0, all = ProcessCpu() - all0;
     double t = 0, d = 0, p = 0;
     for (int i = 0; i < a.frames; ++i) {
         t += think[i];
@@ -332,12 +343,14 @@ int RunGame(const Args& a) {
     }
     const double n = a.frames;
     std::printf(
-        "RESULT fps=%.2f cpu_ms=%.3f think_ms=%.3f draw_ms=%.3f present_ms=%.3f calls=%ld "
+        "RESULT fps=%.2f cpu_ms=%.3f all_ms=%.3f own_ms=%.3f think_ms=%.3f draw_ms=%.3f "
+        "present_ms=%.3f calls=%ld "
         "vertices=%ld pixels=%.0f think_news=%.1f draw_news=%.1f particles=%d emitters=%zu "
         "enemies=%zu shots=%zu eshots=%zu\n",
-        n / wall, (t + d + p) / n * 1e3, t / n * 1e3, d / n * 1e3, p / n * 1e3, counted.drawCalls,
-        counted.vertices, counted.coveredPixels, thinkNews / n, drawNews / n, LiveParticleCount(),
-        Emitters.size(), Enemies.size(), Shots.size(), EShots.size());
+        n / wall, (t + d + p) / n * 1e3, all / n * 1e3, Median(own) * 1e3, t / n * 1e3, d / n * 1e3,
+        p / n * 1e3, counted.drawCalls, counted.vertices, counted.coveredPixels, thinkNews / n,
+        drawNews / n, LiveParticleCount(), Emitters.size(), Enemies.size(), Shots.size(),
+        EShots.size());
     std::fflush(stdout);
     Exit();
     return 0;
@@ -452,16 +465,16 @@ int RunSdl(const Args& a) {
     };
     for (int i = 0; i < kWarmFrames; ++i) frame();
     double cpu = 0;
-    const double w0 = Now();
+    const double w0 = Now(), all0 = ProcessCpu();
     for (int i = 0; i < a.frames; ++i) {
         const double c0 = ThreadCpu();
         frame();
         cpu += ThreadCpu() - c0;
     }
     glFinish();
-    const double wall = Now() - w0;
-    std::printf("RESULT fps=%.2f cpu_ms=%.3f draws=%zu\n", a.frames / wall, cpu / a.frames * 1e3,
-                list.size());
+    const double wall = Now() - w0, all = ProcessCpu() - all0;
+    std::printf("RESULT fps=%.2f cpu_ms=%.3f all_ms=%.3f draws=%zu\n", a.frames / wall,
+                cpu / a.frames * 1e3, all / a.frames * 1e3, list.size());
     std::fflush(stdout);
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(window);
@@ -549,8 +562,9 @@ int Orchestrate(const Args& a) {
                 return 1;
             }
             c.runs.push_back(m);
-            std::printf("round %d %-24s fps %7.2f  cpu %6.2f ms\n", round + 1, c.name.c_str(),
-                        m.at("fps"), m.at("cpu_ms"));
+            std::printf("round %d %-24s fps %7.2f  cpu %6.2f ms  all threads %6.2f ms\n", round + 1,
+                        c.name.c_str(), m.at("fps"), m.at("cpu_ms"),
+                        m.count("all_ms") ? m.at("all_ms") : 0.0);
             std::fflush(stdout);
         }
     }
@@ -566,6 +580,7 @@ int Orchestrate(const Args& a) {
     for (const Config& c : configs) {
         std::printf("%-24s %7.2f fps  cpu %6.2f ms/frame", c.name.c_str(), med(c, "fps"),
                     med(c, "cpu_ms"));
+        if (c.runs.front().count("all_ms")) std::printf(", all threads %.2f ms", med(c, "all_ms"));
         if (c.runs.front().count("think_ms"))
             std::printf(
                 " (think %.2f, draw %.2f, present %.2f)  %g draw calls, %g vertices, "
@@ -573,6 +588,9 @@ int Orchestrate(const Args& a) {
                 med(c, "think_ms"), med(c, "draw_ms"), med(c, "present_ms"), med(c, "calls"),
                 med(c, "vertices"), med(c, "pixels"));
         // Builds older than the count do not report it.
+        if (c.runs.front().count("own_ms"))
+            std::printf("; the game's own work (think and building vertices) %.2f ms",
+                        med(c, "own_ms"));
         if (c.runs.front().count("think_news"))
             std::printf("; new per frame: %.1f think, %.1f draw", med(c, "think_news"),
                         med(c, "draw_news"));

@@ -116,11 +116,14 @@ struct DrawLog {
     std::vector<Vec2D> points;
 };
 void RecordInto(DrawLog* log);
-// Counted since the last reset: GL draw calls, vertices sent, and (only while
-// counting is on, as it costs) the screen pixels covered by those triangles.
+// Counted since the last reset: GL draw calls, vertices sent, the calling
+// thread's CPU seconds inside the driver's draw and copy calls (its vertex and
+// set-up work, which is not ours), and (only while counting is on, as it costs)
+// the screen pixels covered by those triangles.
 struct DrawCounters {
     long drawCalls = 0;
     long vertices = 0;
+    double driverSeconds = 0;
     double coveredPixels = 0;
 };
 DrawCounters& Counters();

@@ -1,6 +1,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -235,6 +237,12 @@ void Unpack(Batch& b, unsigned texture) {
     b.places[texture] = AtlasPlace();
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
@@ -317,8 +325,10 @@ void Flush() {
     gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, &v->u);
     gl.VertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride, &v->r);
     gl.VertexAttribPointer(kAlpha, 2, GL_FLOAT, GL_FALSE, stride, &v->a);
+    const double start = ThreadSeconds();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT,
                    b.indices.data());
+    b.counters.driverSeconds += ThreadSeconds() - start;
     CountDraw(b);
     NoteDrawn();
     if (smooth) glEnable(GL_POLYGON_SMOOTH);
@@ -555,8 +565,10 @@ bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
     const bool ready = b.CheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ready) {
         // Image rows run from the top, GL's from the bottom: the target rows are given reversed.
+        const double start = ThreadSeconds();
         b.BlitFramebuffer(0, 0, width, height, x, b.screenH - y, x + width, b.screenH - y - height,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        b.counters.driverSeconds += ThreadSeconds() - start;
         NoteDrawn();
     }
     b.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
