@@ -520,9 +520,18 @@ int Orchestrate(const Args& a) {
                         med(c, "snapshot") > 0 ? ", a copy of each frame kept" : "");
         std::printf("\n");
     }
-    std::printf("kit / SDL2 fps ratio: %.2f\n", med(configs[0], "fps") / med(configs[1], "fps"));
-    std::printf("kit / plain main-thread CPU ratio: %.2f\n",
-                med(configs[0], "cpu_ms") / med(configs[2], "cpu_ms"));
+    // A busy machine slows whole rounds, so each round's own ratio is given too.
+    auto ratio = [&](const Config& x, const Config& y, const char* key) {
+        std::vector<double> r;
+        for (size_t i = 0; i < x.runs.size(); ++i)
+            r.push_back(x.runs[i].at(key) / y.runs[i].at(key));
+        std::printf("%.2f (median of the rounds' own ratios %.2f)\n", med(x, key) / med(y, key),
+                    Median(r));
+    };
+    std::printf("kit / SDL2 fps ratio: ");
+    ratio(configs[0], configs[1], "fps");
+    std::printf("kit / plain main-thread CPU ratio: ");
+    ratio(configs[0], configs[2], "cpu_ms");
     return 0;
 }
 
