@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace ol {
 
@@ -29,20 +30,42 @@ std::string ExecutableDir() {
 }
 
 namespace {
-// A fixed buffer, so that removing needs no allocation and no lock.
+// A fixed buffer, so that removing needs no allocation.
 char partialFile[PATH_MAX];
 std::atomic<bool> partialFileSet{false};
+// Held by the writer from naming its file to clearing the name, and for good
+// by an ending process, so that no file is started after the last removal.
+std::mutex partialWriting;
+thread_local bool writingPartial = false;
 }  // namespace
 
 void SetPartialFile(const std::string& path) {
+    if (path.empty()) {
+        partialFileSet = false;
+        if (writingPartial) {
+            writingPartial = false;
+            partialWriting.unlock();
+        }
+        return;
+    }
+    if (!writingPartial) {
+        partialWriting.lock();
+        writingPartial = true;
+    }
     partialFileSet = false;
-    if (path.empty() || path.size() >= sizeof partialFile) return;
+    if (path.size() >= sizeof partialFile) return;
     std::memcpy(partialFile, path.c_str(), path.size() + 1);
     partialFileSet = true;
 }
 
 void RemovePartialFile() {
     if (partialFileSet) unlink(partialFile);
+}
+
+void EndPartialFiles() {
+    if (!writingPartial) partialWriting.lock();
+    writingPartial = true;
+    RemovePartialFile();
 }
 
 std::string ResolvePath(const std::string& name) {

@@ -23,10 +23,13 @@ std::string ExecutableDir();
 
 // A file being written that an abrupt end of the process (a lost display)
 // must not leave behind: named before writing starts, cleared with "" once it
-// is complete or renamed. One at a time.
+// is complete or renamed, on the same thread. One at a time.
 void SetPartialFile(const std::string& path);
-// Removes the partial file named, if any. Async-signal-safe, for handlers
-// that end the process at once.
+// Removes the partial file named, if any.
 void RemovePartialFile();
+// For a handler that ends the process at once, from any thread: waits for a
+// writer on another thread to clear its name (the file then is complete or
+// gone), removes a partial file left, and keeps any new one from starting.
+void EndPartialFiles();
 
 }  // namespace ol

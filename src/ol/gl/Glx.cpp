@@ -34,8 +34,7 @@ int OnDisplayLost(Display*) {
         const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
         (void)written;
     }
-    // Last, so that another thread has the least time to start a new file.
-    RemovePartialFile();
+    EndPartialFiles();
     _exit(1);
 }
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -90,6 +93,43 @@ TEST(PartialFile, OnlyTheFileNamedNowIsRemoved) {
     ol::SetPartialFile(std::string(PATH_MAX, 'x'));
     ol::RemovePartialFile();
     EXPECT_TRUE(fs::exists(part));
+    fs::remove_all(dir);
+}
+
+// A lost display ends the process from whichever thread noticed, while
+// another may be writing a screenshot aside and renaming it, again and again.
+// The end must never leave a partial file, whatever moment it comes at.
+TEST(PartialFileDeathTest, AnEndFromAnotherThreadNeverLeavesAPartialFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qv_partial_end_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string part = (dir / "shot.png.part").string(), done = (dir / "shot.png").string();
+    srand(11);
+    for (int run = 0; run < 20; ++run) {
+        const int wait = rand() % 3000;
+        EXPECT_EXIT(
+            {
+                std::thread([&] {
+                    for (;;) {
+                        ol::SetPartialFile(part);
+                        if (std::FILE* f = std::fopen(part.c_str(), "w")) {
+                            std::fputs("frame", f);
+                            std::fclose(f);
+                        }
+                        std::rename(part.c_str(), done.c_str());
+                        ol::SetPartialFile("");
+                    }
+                }).detach();
+                std::this_thread::sleep_for(std::chrono::microseconds(wait));
+                ol::EndPartialFiles();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                _exit(fs::exists(part) ? 2 : 1);
+            },
+            testing::ExitedWithCode(1), "")
+            << "run " << run;
+        EXPECT_FALSE(fs::exists(part)) << "run " << run;
+    }
     fs::remove_all(dir);
 }
 
