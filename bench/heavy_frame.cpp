@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "measuring.h"
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "ol/core/Png.h"
@@ -37,6 +38,7 @@
 #include "shell/background.h"
 #include "shell/camera.h"
 #include "shell/cursor.h"
+#include "shell/frame.h"
 #include "shell/hud.h"
 #include "shell/startup.h"
 #include "shots/laser.h"
@@ -59,52 +61,24 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
+using bench::Median;
+using bench::Now;
+using bench::ParseResult;
+using bench::ProcessCpu;
+using bench::RunChild;
+using bench::Self;
+using bench::SwapIntervalZero;
+using bench::ThreadCpu;
+
 constexpr int kW = 800, kH = 600;
 constexpr int kWarmFrames = 150;
 constexpr size_t kEnemies = 60, kEnemyShots = 40, kEmitters = 80;
 constexpr int kProtons = 85, kStars = 40, kLasers = 85, kBeams = 5;
 constexpr float kCamX = 200.0f, kCamY = 150.0f;  // whole pixels
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double ThreadCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// All threads of the process: the GL driver shades pixels on its own threads.
-double ProcessCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 float Rand(float lo, float hi) { return lo + (hi - lo) * (rand() % 10000) / 10000.0f; }
 
 // ---------------------------------------------------------------- the game
-
-void SwapIntervalZero() {
-    Display* dpy = glXGetCurrentDisplay();
-    if (dpy == nullptr) return;
-    using Ext = void (*)(Display*, GLXDrawable, int);
-    if (auto fn = reinterpret_cast<Ext>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT"))))
-        fn(dpy, glXGetCurrentDrawable(), 0);
-    using Mesa = int (*)(unsigned);
-    if (auto fn = reinterpret_cast<Mesa>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA"))))
-        fn(0);
-}
 
 ol::Vec2D OnScreen(float margin) {
     return {Rand(kCamX + margin, kCamX + kW - margin), Rand(kCamY + margin, kCamY + kH - margin)};
@@ -175,27 +149,6 @@ void TopUp() {
     }
 }
 
-void ThinkAll() {
-    ThinkPlayer();
-    ThinkEnemies();
-    ThinkShots();
-    ThinkEmitters();
-    ThinkBonuses();
-}
-
-void DrawAll() {
-    UpdateCam();
-    DrawBG();
-    DrawBonus();
-    DrawEnemies();
-    DrawPlayer();
-    DrawShots();
-    DrawEmitters();
-    ol::Transforms::PopPlacement();
-    DrawMouse();
-    DrawHUD();
-}
-
 void PinCamera() {
     CamX = kCamX;
     CamY = kCamY;
@@ -211,7 +164,7 @@ FrameCost RunOneFrame() {
     FrameCost c;
     const double w0 = Now(), t0 = ThreadCpu();
     const long n0 = newCalls;
-    ThinkAll();
+    RunThinkPasses();
     const double t1 = ThreadCpu();
     c.thinkNews = newCalls - n0;
     TopUp();
@@ -219,7 +172,8 @@ FrameCost RunOneFrame() {
     const double t2 = ThreadCpu();
     const long n2 = newCalls;
     const double driver0 = ol::backend::Counters().driverSeconds;
-    DrawAll();
+    UpdateCam();
+    SubmitDrawing();
     const double t3 = ThreadCpu();
     c.drawDriver = ol::backend::Counters().driverSeconds - driver0;
     c.drawNews = newCalls - n2;
@@ -502,42 +456,8 @@ int RunDiff(const Args& a) {
     return worst <= 2 ? 0 : 2;
 }
 
-std::map<std::string, double> ParseResult(const std::string& out) {
-    std::map<std::string, double> m;
-    const size_t at = out.find("RESULT ");
-    if (at == std::string::npos) return m;
-    const size_t end = out.find('\n', at);
-    std::string line = out.substr(at + 7, end - at - 7);
-    size_t pos = 0;
-    while (pos < line.size()) {
-        size_t sp = line.find(' ', pos);
-        if (sp == std::string::npos) sp = line.size();
-        const std::string kv = line.substr(pos, sp - pos);
-        const size_t eq = kv.find('=');
-        if (eq != std::string::npos) m[kv.substr(0, eq)] = std::atof(kv.c_str() + eq + 1);
-        pos = sp + 1;
-    }
-    return m;
-}
-
-std::string RunChild(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    pclose(p);
-    return out;
-}
-
-std::string Self() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "heavy_frame";
-}
-
 int Orchestrate(const Args& a) {
-    const std::string self = Self();
+    const std::string self = Self("heavy_frame");
     const std::string heap = a.holdHeap ? "" : " --trim-heap";
     const std::string frames = " --frames " + std::to_string(a.frames);
     const std::string list = "/tmp/heavy_frame_list." + std::to_string(getpid());

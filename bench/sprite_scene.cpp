@@ -31,11 +31,20 @@
 #include <string>
 #include <vector>
 
+#include "measuring.h"
 #include "ol/core/Png.h"
 #include "ol/gl/Backend.h"
 #include "ol/ol.h"
 
 namespace {
+
+using bench::Cpu;
+using bench::Median;
+using bench::Now;
+using bench::ParseResult;
+using bench::RunChild;
+using bench::Self;
+using bench::SwapIntervalZero;
 
 constexpr int kW = 800, kH = 600;
 constexpr int kSprites = 1500;
@@ -89,41 +98,11 @@ ol::Image Glow() {
     return img;
 }
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Cpu(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The game's start-up holds glibc's heap trimming off the same way.
 void HoldHeapAndSync() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     setenv("vblank_mode", "0", 1);
-}
-
-void SwapIntervalZero() {
-    Display* dpy = glXGetCurrentDisplay();
-    if (dpy == nullptr) return;
-    using Ext = void (*)(Display*, GLXDrawable, int);
-    if (auto fn = reinterpret_cast<Ext>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT"))))
-        fn(dpy, glXGetCurrentDrawable(), 0);
-    using Mesa = int (*)(unsigned);
-    if (auto fn = reinterpret_cast<Mesa>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA"))))
-        fn(0);
 }
 
 void ClearToBlack() {
@@ -442,42 +421,8 @@ int RunPlain(const Args& a) {
 
 // ---------------------------------------------------------------- running
 
-std::map<std::string, double> ParseResult(const std::string& out) {
-    std::map<std::string, double> m;
-    const size_t at = out.find("RESULT ");
-    if (at == std::string::npos) return m;
-    const size_t end = out.find('\n', at);
-    const std::string line = out.substr(at + 7, end - at - 7);
-    size_t pos = 0;
-    while (pos < line.size()) {
-        size_t sp = line.find(' ', pos);
-        if (sp == std::string::npos) sp = line.size();
-        const std::string kv = line.substr(pos, sp - pos);
-        const size_t eq = kv.find('=');
-        if (eq != std::string::npos) m[kv.substr(0, eq)] = std::atof(kv.c_str() + eq + 1);
-        pos = sp + 1;
-    }
-    return m;
-}
-
-std::string RunChild(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    pclose(p);
-    return out;
-}
-
-std::string Self() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "sprite_scene";
-}
-
 int Orchestrate(const Args& a) {
-    const std::string self = Self();
+    const std::string self = Self("sprite_scene");
     const std::string frames = " --frames " + std::to_string(a.frames);
     struct Config {
         std::string name, command;

@@ -52,14 +52,6 @@ void ReadEscape() {
     if (Input.Held(IK_ESC)) Game = false;
 }
 
-void RunThinkPasses() {
-    ThinkPlayer();
-    ThinkEnemies();
-    ThinkShots();
-    ThinkEmitters();
-    ThinkBonuses();
-}
-
 // Survivors do not keep the run going once the ship and its last sparks are gone.
 void CheckRunOver() {
     if (P1 == nullptr && Emitters.empty()) Game = false;
@@ -81,14 +73,6 @@ void DrawWorld() {
 // From here on drawing is in screen pixels.
 void EndWorldDrawing() { ol::Transforms::PopPlacement(); }
 
-// World pixels first, then the cursor and the HUD in screen pixels.
-void SubmitDrawing() {
-    DrawWorld();
-    EndWorldDrawing();
-    DrawMouse();
-    DrawHUD();
-}
-
 void ShowFrame() {
     ol::Canvas::Refresh();
     frameShown = ol::Setup::IsScreenOpen();
@@ -103,6 +87,22 @@ void Timed(double& seconds, Step step) {
 }
 
 }  // namespace
+
+void RunThinkPasses() {
+    ThinkPlayer();
+    ThinkEnemies();
+    ThinkShots();
+    ThinkEmitters();
+    ThinkBonuses();
+}
+
+// World pixels first, then the cursor and the HUD in screen pixels.
+void SubmitDrawing() {
+    DrawWorld();
+    EndWorldDrawing();
+    DrawMouse();
+    DrawHUD();
+}
 
 void RunFrame(LoopState& loop) {
     YieldProcessor();

@@ -29,6 +29,11 @@ struct LoopState {
 
 // One frame of the game, in its fixed order.
 void RunFrame(LoopState& loop);
+// Two of its steps, for benchmarks that time them alone: the five think
+// passes, and drawing submitted to the kit (world, cursor, HUD) once the
+// camera is placed.
+void RunThinkPasses();
+void SubmitDrawing();
 // Writes sshot.png beside the executable or, where that folder cannot take it,
 // in the player's pictures folder (screenshot.h).
 void SaveScreenshot();
