@@ -1,14 +1,15 @@
 # Installation in the layout of a Debian game, and the .deb built from it by CPack:
 #   lib/games/quorvane/   the executables, with a link "data" to the data below
-#   games/quorvane        the launcher, a link to the real executable
+#   games/ or bin/        the launchers, links to the real executables: games/ under
+#                         the distribution's prefix /usr, bin/ under any other
+#                         (~/.local/bin and /usr/local/bin are on a player's PATH)
 #   share/games/quorvane/ the images and fonts
-# plus the menu entry, icons, AppStream data, man page and documents. Every link is
+# plus the menu entry, icons, AppStream data, man pages and documents. Every link is
 # relative and no installed file names the build tree, so the tree can be moved.
 # Included last, so that every program target exists by the time it runs.
 
-set(QV_VERSION 1.0.0)
-set(QV_RELEASE_DATE 2026-12-13)
-set(QV_HOMEPAGE "https://quorvane.example" CACHE STRING "The game's web page")
+set(QV_VERSION ${PROJECT_VERSION})
+set(QV_RELEASE_DATE 2026-12-14)
 set(QV_MAINTAINER "Quorvane maintainers <maintainers@quorvane.example>"
     CACHE STRING "Maintainer named in the package")
 
@@ -26,11 +27,24 @@ install(TARGETS ${qv_programs} RUNTIME DESTINATION ${QV_LIBEXEC_DIR})
 
 # The links are made in the build tree and copied as links.
 set(qv_links ${CMAKE_BINARY_DIR}/install-links)
-file(MAKE_DIRECTORY ${qv_links}/libexec ${qv_links}/games)
+file(MAKE_DIRECTORY ${qv_links}/libexec ${qv_links}/launchers)
 file(CREATE_LINK ../../../${QV_DATA_DIR} ${qv_links}/libexec/data SYMBOLIC)
-file(CREATE_LINK ../${QV_LIBEXEC_DIR}/quorvane ${qv_links}/games/quorvane SYMBOLIC)
+foreach(program ${qv_programs})
+  file(CREATE_LINK ../${QV_LIBEXEC_DIR}/${program} ${qv_links}/launchers/${program} SYMBOLIC)
+endforeach()
 install(FILES ${qv_links}/libexec/data DESTINATION ${QV_LIBEXEC_DIR})
-install(FILES ${qv_links}/games/quorvane DESTINATION games)
+# A stripped install (the package's) also drops the compiler's notes, as Debian's
+# own strip step does; plain strip keeps them.
+find_program(QV_OBJCOPY NAMES objcopy)
+if(QV_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program ${qv_programs})
+        execute_process(COMMAND \"${QV_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QV_LIBEXEC_DIR}/\${program}\")
+      endforeach()
+    endif()")
+endif()
 
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${QV_DATA_DIR}
         PATTERN .stamp EXCLUDE PATTERN LICENSE* EXCLUDE PATTERN README EXCLUDE)
@@ -53,30 +67,43 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
 find_program(QV_GZIP gzip REQUIRED)
 set(qv_pack ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane.6.in ${qv_pack}/quorvane.6 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane-demo.6.in ${qv_pack}/quorvane-demo.6 @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane.metainfo.xml.in
                ${qv_pack}/quorvane.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${qv_pack}/changelog @ONLY)
-foreach(name quorvane.6 changelog)
+set(qv_compressed quorvane.6 quorvane-demo.6 changelog)
+foreach(name ${qv_compressed})
   add_custom_command(
     OUTPUT ${qv_pack}/${name}.gz
     COMMAND ${QV_GZIP} -9nf -k ${qv_pack}/${name}
     DEPENDS ${qv_pack}/${name}
     COMMENT "Compressing ${name}")
 endforeach()
-add_custom_target(packaging_docs ALL DEPENDS ${qv_pack}/quorvane.6.gz ${qv_pack}/changelog.gz)
+list(TRANSFORM qv_compressed REPLACE "(.+)" "${qv_pack}/\\1.gz")
+add_custom_target(packaging_docs ALL DEPENDS ${qv_compressed})
 
-install(FILES ${qv_pack}/quorvane.6.gz DESTINATION share/man/man6)
+install(FILES ${qv_pack}/quorvane.6.gz ${qv_pack}/quorvane-demo.6.gz DESTINATION share/man/man6)
 install(FILES ${qv_pack}/quorvane.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${qv_pack}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION ${QV_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/fonts/LICENSE-DejaVu.txt DESTINATION ${QV_DOC_DIR})
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION share/lintian/overrides RENAME quorvane)
 
-# The menu entry names the launcher by its installed path, which is only known
-# when installing (cmake --install --prefix may move it).
+# Where the launchers go is known only when installing: cmake --install --prefix
+# may pick any prefix. Only the distribution's /usr gets Debian's games/ and the
+# lintian overrides, which mean nothing elsewhere.
 install(CODE "
-  set(qv_launcher \"\${CMAKE_INSTALL_PREFIX}/games/quorvane\")
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(qv_games_dir games)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" TYPE FILE
+         RENAME quorvane FILES \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides\")
+  else()
+    set(qv_games_dir bin)
+  endif()
+  foreach(program ${qv_programs})
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${qv_games_dir}\" TYPE FILE
+         FILES \"${qv_links}/launchers/\${program}\")
+  endforeach()
+  set(qv_launcher \"\${CMAKE_INSTALL_PREFIX}/\${qv_games_dir}/quorvane\")
   configure_file(\"${CMAKE_SOURCE_DIR}/packaging/quorvane.desktop.in\"
                  \"${qv_pack}/quorvane.desktop\" @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE
@@ -92,7 +119,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QV_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xdg-user-dirs")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

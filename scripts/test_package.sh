@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the .deb and checks it as a packager and a player would, without
-# installing it: unpacked into a temporary root, its layout and metadata go
-# through lintian, desktop-file-validate, appstreamcli and man, and the
-# installed game is played through its launcher on an X display of our own.
-# Usage: scripts/test_package.sh [BUILD_DIR]   (default: build/package)
+# Builds the .deb (scripts/package.sh) and checks it as a packager and a player
+# would, without installing it: unpacked into a temporary root, its layout and
+# metadata go through lintian, desktop-file-validate, appstreamcli and man, and
+# the installed game is played through its launcher on an X display of our own,
+# as the invoking user and, for root, as an unprivileged one.
+# Usage: scripts/test_package.sh [BUILD_DIR]   (default: build/package; an already
+# configured build, such as ./test.sh's build/test, is packaged as it is)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(realpath -m "${1:-$root/build/package}")
@@ -43,13 +45,18 @@ done
 sysroot="$work/root"
 dpkg-deb -x "$deb" "$sysroot"
 for path in usr/games/quorvane usr/lib/games/quorvane/quorvane \
+    usr/games/quorvane-demo usr/lib/games/quorvane/quorvane-demo \
+    usr/share/man/man6/quorvane-demo.6.gz usr/share/lintian/overrides/quorvane \
     usr/share/games/quorvane/backgrounds/1.png usr/share/games/quorvane/fonts/main.ttf \
     usr/share/applications/quorvane.desktop usr/share/metainfo/quorvane.metainfo.xml \
     usr/share/man/man6/quorvane.6.gz usr/share/doc/quorvane/copyright \
     usr/share/doc/quorvane/LICENSE-DejaVu.txt; do
     [ -e "$sysroot/$path" ] || fail "missing /$path"
 done
-[ "$(readlink "$sysroot/usr/games/quorvane")" = ../lib/games/quorvane/quorvane ] || fail "launcher link"
+for program in quorvane quorvane-demo; do
+    [ "$(readlink "$sysroot/usr/games/$program")" = "../lib/games/quorvane/$program" ] ||
+        fail "launcher link $program"
+done
 [ "$(readlink "$sysroot/usr/lib/games/quorvane/data")" = ../../../share/games/quorvane ] || fail "data link"
 for size in 48 64 128 256; do
     icon="$sysroot/usr/share/icons/hicolor/${size}x${size}/apps/quorvane.png"
@@ -68,39 +75,43 @@ done
 [ $status -eq 0 ] && pass "layout, links, icons and no build paths"
 
 # --- The metadata, judged by Debian's own tools ---
-lintian_out=$(lintian --allow-root --fail-on error,warning --info "$deb" 2>&1) ||
-    fail "lintian: $lintian_out"
-[ -n "$lintian_out" ] && echo "$lintian_out"
+# Every tag lintian can show, down to the pedantic and experimental ones; the
+# overrides installed with the package say why each of theirs is kept.
+out=$(lintian --allow-root --pedantic -I -E "$deb" 2>&1) && [ -z "$out" ] || fail "lintian: $out"
 out=$(desktop-file-validate "$sysroot/usr/share/applications/quorvane.desktop" 2>&1) && [ -z "$out" ] ||
     fail "desktop-file-validate: $out"
-out=$(appstreamcli validate --no-net "$sysroot/usr/share/metainfo/quorvane.metainfo.xml" 2>&1) ||
-    fail "appstreamcli: $out"
-out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$sysroot/usr/share/man/man6/quorvane.6.gz" 2>&1 >/dev/null)
-[ -z "$out" ] || fail "man: $out"
+# Beyond its closing line "Validation was successful.", nothing: no info, no pedantic note.
+out=$(appstreamcli validate --no-net --pedantic "$sysroot/usr/share/metainfo/quorvane.metainfo.xml" 2>&1) &&
+    [ -z "$(grep -v -e '^$' -e '^. Validation was successful\.$' <<<"$out")" ] || fail "appstreamcli: $out"
+for page in quorvane quorvane-demo; do
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$sysroot/usr/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
+    [ -z "$out" ] || fail "man $page: $out"
+done
 [ $status -eq 0 ] && pass "lintian, desktop-file-validate, appstreamcli, man"
 
-# --- cmake --install into another prefix names that prefix in the menu ---
+# --- Both programs answer --help and --version without a display ---
+for program in quorvane quorvane-demo; do
+    for arg in --help -h --version; do
+        out=$(env -u DISPLAY "$sysroot/usr/games/$program" "$arg" 2>&1) || fail "$program $arg: status $?"
+        case "$arg" in
+            --version) [ "$out" = "$program $(dpkg-deb -f "$deb" Version)" ] || fail "$program $arg: $out" ;;
+            *) [[ "$out" == usage:* ]] || fail "$program $arg: $out" ;;
+        esac
+    done
+done
+[ $status -eq 0 ] && pass "--help, -h and --version of both programs"
+
+# --- cmake --install into a player's prefix: launchers on PATH, no Debian files ---
 prefix="$work/prefix"
 cmake --install "$dir" --prefix "$prefix" >/dev/null
-grep -qx "Exec=$prefix/games/quorvane" "$prefix/share/applications/quorvane.desktop" ||
-    fail "cmake --install: menu entry does not start $prefix/games/quorvane"
-[ -x "$prefix/games/quorvane" ] && [ -e "$prefix/lib/games/quorvane/data/cursor.png" ] ||
-    fail "cmake --install: launcher or data link"
+grep -qx "Exec=$prefix/bin/quorvane" "$prefix/share/applications/quorvane.desktop" ||
+    fail "cmake --install: menu entry does not start $prefix/bin/quorvane"
+[ -x "$prefix/bin/quorvane" ] && [ -x "$prefix/bin/quorvane-demo" ] &&
+    [ -e "$prefix/lib/games/quorvane/data/cursor.png" ] || fail "cmake --install: launchers or data link"
+[ ! -e "$prefix/games" ] && [ ! -e "$prefix/share/lintian" ] || fail "cmake --install: Debian-only files"
+[ $status -eq 0 ] && pass "cmake --install under another prefix"
 
 # --- Playing the installed game ---
-# A player without write access to the game's folder: as root, the game runs
-# as nobody; otherwise its folder is made read-only.
-home="$work/home"
-mkdir -p "$home/.config" "$home/Pictures"
-echo 'XDG_PICTURES_DIR="$HOME/Pictures"' >"$home/.config/user-dirs.dirs"
-as_player=()
-if [ "$(id -u)" -eq 0 ]; then
-    chown -R 65534:65534 "$home"
-    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-else
-    chmod -R a-w "$sysroot/usr/lib/games/quorvane"
-fi
-
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
@@ -108,9 +119,6 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 export DISPLAY=":$display"
 
-"${as_player[@]}" env -i DISPLAY="$DISPLAY" HOME="$home" PATH=/usr/bin:/bin \
-    "$sysroot/usr/games/quorvane" >/dev/null 2>"$work/stderr" &
-game_pid=$!
 # Slow machines start the game in seconds, not milliseconds.
 wait_for() {
     local tries=$1
@@ -126,33 +134,61 @@ find_window() {
     window=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1)
     [ -n "$window" ] || ! kill -0 "$game_pid" 2>/dev/null
 }
-wait_for 900 find_window || true
-if [ -z "$window" ]; then
-    fail "the installed game showed no window: $(cat "$work/stderr")"
-else
+
+# Plays through the launcher as a player with a pictures folder, holds Z, quits
+# with Escape: the screenshot lands in the pictures folder, nothing is written
+# under the installed tree, and nothing is said. Arguments: a name, then the
+# command that runs as that player (empty for the invoking user).
+play_installed() {
+    local who=$1 uid
+    shift
+    local home="$work/home-$who"
+    mkdir -p "$home/.config" "$home/Pictures"
+    echo 'XDG_PICTURES_DIR="$HOME/Pictures"' >"$home/.config/user-dirs.dirs"
+    if [ $# -gt 0 ]; then chown -R 65534:65534 "$home"; fi
+    local before=$status marker="$work/marker-$who"
+    touch "$marker"
+    sleep 1
+    "$@" env -i DISPLAY="$DISPLAY" HOME="$home" PATH=/usr/bin:/bin \
+        "$sysroot/usr/games/quorvane" >"$work/stdout" 2>"$work/stderr" &
+    game_pid=$!
+    window=""
+    wait_for 900 find_window || true
+    if [ -z "$window" ]; then
+        fail "$who: the installed game showed no window: $(cat "$work/stderr")"
+        return
+    fi
     xdotool mousemove --window "$window" 700 520
     xdotool windowfocus "$window"
-    shot="$home/Pictures/sshot.png"
+    local shot="$home/Pictures/sshot.png"
     xdotool keydown z
-    wait_for 900 test -s "$shot" || fail "no screenshot in the pictures folder"
+    wait_for 900 test -s "$shot" || fail "$who: no screenshot in the pictures folder"
     sleep 0.5
     xdotool keyup z
     xdotool keydown Escape
-    game_status=0
-    wait_for 600 eval '! kill -0 $game_pid 2>/dev/null' || fail "the game did not end on Escape"
+    local game_status=0
+    wait_for 600 eval '! kill -0 $game_pid 2>/dev/null' || fail "$who: the game did not end on Escape"
     wait "$game_pid" || game_status=$?
     game_pid=""
     xdotool keyup Escape
-    [ "$game_status" -eq 0 ] || fail "exit status $game_status: $(cat "$work/stderr")"
-    [[ "$(file -b "$shot")" == "PNG image data, 800 x 600,"* ]] || fail "screenshot: $(file -b "$shot")"
-    [ ! -e "$sysroot/usr/lib/games/quorvane/sshot.png" ] || fail "screenshot beside a read-only game"
-    parts=$(find "$home" "$sysroot" -name '*.part')
-    [ -z "$parts" ] || fail "partial files left: $parts"
-    said=$(grep '^quorvane: ' "$work/stderr" || true)
-    if [ "$(printf '%s\n' "$said" | grep -c .)" -ne 1 ] || [[ "$said" != *"screenshots go to $shot"* ]]; then
-        fail "expected one line saying where screenshots go, got: $(cat "$work/stderr")"
+    [ "$game_status" -eq 0 ] || fail "$who: exit status $game_status: $(cat "$work/stderr")"
+    [[ "$(file -b "$shot")" == "PNG image data, 800 x 600,"* ]] || fail "$who: screenshot: $(file -b "$shot")"
+    local written
+    written=$(find "$sysroot" -newer "$marker")
+    [ -z "$written" ] || fail "$who: the game wrote into its installed tree: $written"
+    written=$(find "$home" -name '*.part')
+    [ -z "$written" ] || fail "$who: partial files left: $written"
+    [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] ||
+        fail "$who: a normal run printed: $(cat "$work/stdout" "$work/stderr")"
+    if [ $status -eq "$before" ]; then
+        pass "installed game as $who: window, screenshot in the pictures folder, nothing under /usr, quiet, clean exit"
     fi
-    [ $status -eq 0 ] && pass "installed game: window, screenshot in $home/Pictures, clean exit"
+}
+
+play_installed "$(id -un)"
+# Root also plays as a user who cannot write the tree at all.
+if [ "$(id -u)" -eq 0 ]; then
+    play_installed nobody setpriv --reuid=65534 --regid=65534 --clear-groups --
 fi
 
 exit $status

@@ -1,5 +1,7 @@
 #include <allegro.h>
 
+#include <cstdio>
+
 #include "shell/frame.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -7,6 +9,15 @@
 
 int main(int argc, char** argv) {
     const Options options = ParseCommandLine(argc, argv);
+    if (options.help) {
+        std::fputs(GameUsage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("quorvane " QV_VERSION);
+        return 0;
+    }
+    ol::SetNotes(options.verbose);
     if (!Init(options.width, options.height, options.fullscreen)) return 1;
     LoopState loop;
     loop.spawnClock = 0.0f;

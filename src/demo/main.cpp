@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/commands.h"
+#include "ol/core/Util.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ const char* const kUsage =
     "       quorvane-demo play FILE [--headless]\n"
     "       quorvane-demo time FILE [--headless]\n"
     "       quorvane-demo soak --frames N --seed S [--headless] [--demo FILE]\n"
-    "                          [--heavy]\n";
+    "                          [--heavy]\n"
+    "       quorvane-demo --help | --version\n"
+    "-v anywhere also prints notes that need no action, such as the driver's.\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "quorvane-demo: %s\n%s", problem.c_str(), kUsage);
@@ -98,9 +101,25 @@ int SoakCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage("no command given");
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::puts("quorvane-demo " QV_VERSION);
+            return 0;
+        }
+        if (a == "-v")
+            ol::SetNotes(true);
+        else
+            args.push_back(a);
+    }
+    if (args.empty()) return Usage("no command given");
+    const std::string command = args.front();
+    args.erase(args.begin());
     if (command == "record") return Record(args);
     if (command == "play") return ReplayCommand(args, Replay::Watch);
     if (command == "time") return ReplayCommand(args, Replay::Time);

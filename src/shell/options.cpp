@@ -16,6 +16,27 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.height = 768;
             options.fullscreen = true;
         }
+        if (std::strcmp(arg, "-v") == 0) options.verbose = true;
+        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) options.help = true;
+        if (std::strcmp(arg, "--version") == 0) options.version = true;
     }
     return options;
+}
+
+const char* GameUsage() {
+    return "usage: quorvane [-hi] [-f] [-max] [-v]\n"
+           "       quorvane --help | --version\n"
+           "\n"
+           "  -hi        play in 1024x768 instead of 800x600\n"
+           "  -f         play full screen\n"
+           "  -max       full screen in 1024x768\n"
+           "  -v         also print notes that need no action, such as the driver's\n"
+           "  -h, --help print this help;  --version  print the version\n"
+           "\n"
+           "controls:\n"
+           "  arrow keys or W A S D   steer\n"
+           "  mouse                   aim\n"
+           "  left mouse button       fire (hold to keep firing)\n"
+           "  Z                       save sshot.png (see the manual page for where)\n"
+           "  Escape                  quit\n";
 }

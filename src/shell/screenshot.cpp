@@ -81,9 +81,21 @@ void AddFolder(std::vector<std::string>& folders, const std::string& folder) {
 
 }  // namespace
 
+bool IsInstalledFolder(const std::string& exeDir) {
+    static const std::string kInstalled = "/lib/games/quorvane/";
+    return exeDir.size() >= kInstalled.size() &&
+           exeDir.compare(exeDir.size() - kInstalled.size(), kInstalled.size(), kInstalled) == 0;
+}
+
 ShotPlaces GameShotPlaces() {
     ShotPlaces places;
-    places.folders.push_back(ol::ExecutableDir());
+    const std::string exeDir = ol::ExecutableDir();
+    if (IsInstalledFolder(exeDir)) {
+        places.folders = FallbackShotFolders();
+        places.fallbacksAdded = true;
+    } else {
+        places.folders.push_back(exeDir);
+    }
     return places;
 }
 

@@ -14,7 +14,11 @@ struct ShotPlaces {
     std::set<std::string> told;        // failure lines already written
 };
 
-// The game's: the executable's folder; the fallbacks join when it first fails.
+// True for an executable in an installed game's folder (PREFIX/lib/games/quorvane/),
+// which belongs to the system or the package, never to the player.
+bool IsInstalledFolder(const std::string& exeDir);
+// The game's: a build tree's executable folder, the fallbacks joining when it
+// first fails; an installed game's fallbacks alone, so it never writes into itself.
 ShotPlaces GameShotPlaces();
 // The player's pictures folder as xdg-user-dir names it, then $HOME: absolute,
 // with a trailing slash, without repeats; empty when neither is known.

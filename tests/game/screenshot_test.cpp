@@ -223,4 +223,19 @@ TEST_F(PlayerFolders, TheGameFallsBackWhenItsFolderFails) {
     ExpectPicture(home / "sshot.png");
 }
 
+TEST(InstalledGame, IsToldByItsFolder) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/usr/lib/games/quorvane/", true},
+        {"/home/ann/.local/lib/games/quorvane/", true},
+        {"/opt/q/lib/games/quorvane/", true},
+        {"/home/ann/quorvane/build/release/", false},
+        {"/usr/lib/games/quorvane-old/", false},
+        {"/usr/lib/games/quorvane", false},
+        {"lib/games/quorvane/", false},
+        {"/", false},
+        {"", false},
+    };
+    for (const auto& [dir, installed] : cases) EXPECT_EQ(IsInstalledFolder(dir), installed) << dir;
+}
+
 }  // namespace

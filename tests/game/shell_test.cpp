@@ -27,6 +27,7 @@ struct SwitchCase {
     std::vector<const char*> argv;
     int width, height;
     bool fullscreen;
+    bool help = false, version = false, verbose = false;
 };
 
 TEST(CommandLine, SwitchesCombineAndMatchExactly) {
@@ -41,6 +42,11 @@ TEST(CommandLine, SwitchesCombineAndMatchExactly) {
         {{"quorvane", "-HI", "--hi", "hi", "-fx", "-F", "+f", "-max "}, 800, 600, false},
         {{"-f"}, 800, 600, true},
         {{"-hi", "game"}, 1024, 768, false},
+        {{"quorvane", "--help"}, 800, 600, false, true},
+        {{"quorvane", "-h", "-hi"}, 1024, 768, false, true},
+        {{"quorvane", "--version", "-f"}, 800, 600, true, false, true},
+        {{"quorvane", "-v", "-max"}, 1024, 768, true, false, false, true},
+        {{"quorvane", "-help", "--HELP", "-V", "--verbose", "-version"}, 800, 600, false},
     };
     for (const SwitchCase& c : cases) {
         std::string line;
@@ -50,6 +56,9 @@ TEST(CommandLine, SwitchesCombineAndMatchExactly) {
         EXPECT_EQ(o.width, c.width);
         EXPECT_EQ(o.height, c.height);
         EXPECT_EQ(o.fullscreen, c.fullscreen);
+        EXPECT_EQ(o.help, c.help);
+        EXPECT_EQ(o.version, c.version);
+        EXPECT_EQ(o.verbose, c.verbose);
     }
 }
 

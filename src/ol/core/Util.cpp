@@ -15,6 +15,16 @@ void Log(const std::string& line) {
     std::fflush(stderr);
 }
 
+namespace {
+std::atomic<bool> notesOn{false};
+}  // namespace
+
+void Note(const std::string& line) {
+    if (notesOn) Log(line);
+}
+
+void SetNotes(bool on) { notesOn = on; }
+
 std::string ExecutableDir() {
     static const std::string dir = [] {
         char buf[PATH_MAX];

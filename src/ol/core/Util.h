@@ -14,6 +14,10 @@ std::string ToString(const T& v) {
 
 // One line on standard error, prefixed with the kit's name.
 void Log(const std::string& line);
+// As Log, for what needs no action from anyone (a missing driver feature):
+// said only once notes are turned on, so that normal starts stay quiet.
+void Note(const std::string& line);
+void SetNotes(bool on);
 
 // A relative name resolved against the directory that holds the executable;
 // an absolute name unchanged.

@@ -110,7 +110,7 @@ void RequestSwapSync() {
             return;
         }
     }
-    Log("the driver offers no swap control; frames are not synchronised to the display");
+    Note("the driver offers no swap control; frames are not synchronised to the display");
 }
 
 // The GL driver is a plug-in that libGL unloads at exit, before leak checkers
