@@ -203,6 +203,8 @@ TEST_F(GameRun, PlayingAWhileThenQuittingIsClean) {
     }
     game.KeyDown("Escape");
     ExpectCleanExit();
+    // Notes that need nothing of the player (a driver without swap control) wait for -v.
+    EXPECT_EQ(game.Stderr(), "");
 }
 
 // With no player at the controls the enemies wear the ship down; once it is
