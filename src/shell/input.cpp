@@ -30,10 +30,22 @@ constexpr int kShoulderButton = 5, kBackButton = 6, kStartButton = 7;
 bool padFound = false;
 PadMemory padMemory;
 PauseLatch pauseLatch;
-// Set by Allegro's switch-out callback, which may run outside the game thread.
-std::atomic<bool> focusLost{false};
+// Whether the window is without the keyboard's focus, as Allegro's switch
+// callbacks (run outside the game thread) leave it.
+std::atomic<bool> focusAway{false};
+// Input steps in a row that found the focus away.
+int stepsAway = 0;
 
-void OnSwitchOut() { focusLost = true; }
+void OnSwitchOut() { focusAway = true; }
+void OnSwitchIn() { focusAway = false; }
+
+// True once per loss of the focus. X takes the focus away for a moment from
+// a window that is being given it, so a loss counts once the next input step
+// finds it still away.
+bool FocusJustLost() {
+    stepsAway = focusAway ? stepsAway + 1 : 0;
+    return stepsAway == 2;
+}
 
 float Axis(const int (&axes)[kMaxAxes], int count, int index) {
     return index < count ? axes[index] / 128.0f : 0.0f;
@@ -94,7 +106,7 @@ InputSnapshot ReadLiveInput() {
     InputSnapshot input = ReadPlatformInput();
     PadState pad;
     if (ReadPad(pad)) input = ApplyPad(input, pad, ShipOnScreen(), padMemory);
-    input.paused = NextPaused(input, focusLost.exchange(false), pauseLatch);
+    input.paused = NextPaused(input, FocusJustLost(), pauseLatch);
     return input;
 }
 
@@ -107,13 +119,15 @@ void UpdateMouse() { TakeInput(ReadLiveInput()); }
 
 void StartLiveInput() {
     padFound = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
-    if (set_display_switch_mode(SWITCH_BACKGROUND) == 0)
+    if (set_display_switch_mode(SWITCH_BACKGROUND) == 0) {
         set_display_switch_callback(SWITCH_OUT, OnSwitchOut);
+        set_display_switch_callback(SWITCH_IN, OnSwitchIn);
+    }
     ResetLiveInput();
 }
 
 void ResetLiveInput() {
     padMemory = PadMemory();
     pauseLatch = PauseLatch();
-    focusLost = false;
+    stepsAway = 0;
 }
