@@ -28,8 +28,14 @@ bool frameShown = false;
 
 void YieldProcessor() { rest(0); }
 
+// Time spent paused is no frame time: after a paused frame the counter
+// starts afresh, so the frames after a pause run at the rate measured before
+// it, however long the pause or any stall in it.
 void MeasureFrame(FrameFeed* feed) {
-    ol::FpsCounter::NewFrameStarted();
+    if (Input.paused)
+        ol::FpsCounter::SkipTime();
+    else
+        ol::FpsCounter::NewFrameStarted();
     const float measured = ol::FpsCounter::GetDeltaTime();
     Delta = feed != nullptr ? feed->NextDelta(measured) : measured;
     FPS = std::round(ol::FpsCounter::GetFps());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/demofile.h"
@@ -158,6 +159,40 @@ TEST_F(PauseTest, APausedRunStandsStillAndStillEndsOnEscape) {
         EXPECT_EQ(states[n].digest, states[199].digest) << "frame " << n + 1;
         EXPECT_EQ(states[n].clocks, states[199].clocks) << "frame " << n + 1;
     }
+}
+
+// The frame counter's own Delta, and inputs from a script.
+class MeasuredFeed : public FrameFeed {
+public:
+    explicit MeasuredFeed(std::vector<InputSnapshot> inputs) : inputs(std::move(inputs)) {}
+    float NextDelta(float measured) override { return measured; }
+    InputSnapshot NextInput() override { return inputs[next++]; }
+
+private:
+    std::vector<InputSnapshot> inputs;
+    size_t next = 0;
+};
+
+// Frames 10 ms apart on a test clock, with a pause in which the loop stalls
+// for five seconds: the frames after it still run at the rate measured
+// before it, not at one frame per pause.
+TEST_F(PauseTest, LeavingAPauseKeepsTheRateMeasuredBeforeIt) {
+    long now = 0;
+    ol::FpsCounter::SetClock([&now] { return now; });
+    ol::FpsCounter::Start(85.0f);
+    std::vector<InputSnapshot> inputs(300);
+    for (size_t i = 120; i < 150; ++i) inputs[i].paused = true;
+    MeasuredFeed feed(inputs);
+    StartRun(demo.header);
+    LoopState loop;
+    loop.feed = &feed;
+    for (size_t n = 0; n < inputs.size(); ++n) {
+        now += n == 135 ? 5000 : 10;
+        RunFrame(loop);
+        if (n < 50) continue;  // before the first measurement
+        EXPECT_FLOAT_EQ(Delta, inputs[n].paused ? 0.0f : 0.85f) << "frame " << n + 1;
+    }
+    ol::FpsCounter::SetClock({});
 }
 
 }  // namespace
