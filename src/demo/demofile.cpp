@@ -8,6 +8,8 @@
 namespace {
 
 constexpr char kMagic[6] = {'Q', 'V', 'D', 'E', 'M', 'O'};
+// In a frame's keys word: the frame is paused.
+constexpr unsigned kPausedBit = 1u << 15;
 
 void Put16(std::vector<unsigned char>& out, std::uint16_t v) {
     out.push_back(static_cast<unsigned char>(v & 0xff));
@@ -50,7 +52,7 @@ void PutHeader(std::vector<unsigned char>& out, const DemoHeader& h, std::uint32
 
 void PutFrame(std::vector<unsigned char>& out, const DemoFrame& f) {
     Put32(out, FloatBits(f.delta));
-    Put16(out, static_cast<std::uint16_t>(f.input.keys));
+    Put16(out, static_cast<std::uint16_t>(f.input.keys | (f.input.paused ? kPausedBit : 0u)));
     Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(f.input.mouseX)));
     Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(f.input.mouseY)));
     out.push_back(static_cast<unsigned char>(f.input.buttons));
@@ -77,6 +79,12 @@ bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& 
         return false;
     }
     const unsigned version = Get16(data + 6);
+    if (version < kDemoVersion) {
+        error = "format version " + std::to_string(version) +
+                " is from an older Quorvane, which had no pause; this program reads version " +
+                std::to_string(kDemoVersion);
+        return false;
+    }
     if (version != kDemoVersion) {
         error = "format version " + std::to_string(version) + ", this program reads version " +
                 std::to_string(kDemoVersion);
@@ -112,7 +120,9 @@ bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& 
         const unsigned char* p = data + kDemoHeaderBytes + i * kDemoFrameBytes;
         DemoFrame& f = out.frames[i];
         f.delta = BitsFloat(Get32(p));
-        f.input.keys = Get16(p + 4);
+        const unsigned keys = Get16(p + 4);
+        f.input.keys = keys & ~kPausedBit;
+        f.input.paused = (keys & kPausedBit) != 0;
         f.input.mouseX = static_cast<std::int16_t>(Get16(p + 6));
         f.input.mouseY = static_cast<std::int16_t>(Get16(p + 8));
         f.input.buttons = p[10];

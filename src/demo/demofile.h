@@ -7,7 +7,8 @@
 //   8  width, height     u16 each, screen pixels
 //  12  seed              u32, what rand() was seeded with
 //  16  frame count       u32
-//  20  frames            11 bytes each: Delta f32, keys u16, mouse x and y i16, buttons u8
+//  20  frames            11 bytes each: Delta f32, keys u16 (InputKey bits; the
+//                        top bit set on a paused frame), mouse x and y i16, buttons u8
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,7 @@
 
 #include "world/world.h"
 
-constexpr std::uint16_t kDemoVersion = 1;
+constexpr std::uint16_t kDemoVersion = 2;
 constexpr size_t kDemoHeaderBytes = 20;
 constexpr size_t kDemoFrameBytes = 11;
 // Bounds a demo must keep; beyond them a file is taken as damaged.

@@ -8,7 +8,7 @@ float RecordingFeed::NextDelta(float measured) {
 }
 
 InputSnapshot RecordingFeed::NextInput() {
-    const InputSnapshot input = source != nullptr ? source->NextInput() : ReadPlatformInput();
+    const InputSnapshot input = source != nullptr ? source->NextInput() : ReadLiveInput();
     DemoFrame frame;
     frame.delta = delta;
     frame.input = input;

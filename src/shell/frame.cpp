@@ -14,6 +14,7 @@
 #include "shell/cursor.h"
 #include "shell/hud.h"
 #include "shell/input.h"
+#include "shell/pause.h"
 #include "shell/screenshot.h"
 #include "shots/shot.h"
 #include "shots/shotpass.h"
@@ -27,8 +28,14 @@ bool frameShown = false;
 
 void YieldProcessor() { rest(0); }
 
+// Time spent paused is no frame time: after a paused frame the counter
+// starts afresh, so the frames after a pause run at the rate measured before
+// it, however long the pause or any stall in it.
 void MeasureFrame(FrameFeed* feed) {
-    ol::FpsCounter::NewFrameStarted();
+    if (Input.paused)
+        ol::FpsCounter::SkipTime();
+    else
+        ol::FpsCounter::NewFrameStarted();
     const float measured = ol::FpsCounter::GetDeltaTime();
     Delta = feed != nullptr ? feed->NextDelta(measured) : measured;
     FPS = std::round(ol::FpsCounter::GetFps());
@@ -41,7 +48,13 @@ void ReadInput(FrameFeed* feed) {
         UpdateMouse();
 }
 
+// A paused frame's time does not pass: whatever scales by Delta stands still.
+void HoldTimeWhilePaused() {
+    if (Input.paused) Delta = 0.0f;
+}
+
 void RunSpawners(LoopState& loop) {
+    if (Input.paused) return;
     SpawnEnemies(loop.spawnClock);
     SpawnBonuses(loop.bonusTimer);
 }
@@ -73,6 +86,14 @@ void DrawWorld() {
 // From here on drawing is in screen pixels.
 void EndWorldDrawing() { ol::Transforms::PopPlacement(); }
 
+void DimWhilePaused() {
+    if (Input.paused) DrawPauseScreen();
+}
+
+void ThinkUnlessPaused() {
+    if (!Input.paused) RunThinkPasses();
+}
+
 void ShowFrame() {
     ol::Canvas::Refresh();
     frameShown = ol::Setup::IsScreenOpen();
@@ -100,6 +121,7 @@ void RunThinkPasses() {
 void SubmitDrawing() {
     DrawWorld();
     EndWorldDrawing();
+    DimWhilePaused();
     DrawMouse();
     DrawHUD();
 }
@@ -108,10 +130,11 @@ void RunFrame(LoopState& loop) {
     YieldProcessor();
     MeasureFrame(loop.feed);
     ReadInput(loop.feed);
+    HoldTimeWhilePaused();
     UpdateCam();
     RunSpawners(loop);
     ReadEscape();
-    Timed(loop.times.think, RunThinkPasses);
+    Timed(loop.times.think, ThinkUnlessPaused);
     CheckRunOver();
     ScreenshotWhileZHeld();
     Timed(loop.times.draw, SubmitDrawing);

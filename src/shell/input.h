@@ -1,9 +1,20 @@
 #pragma once
 #include "world/world.h"
 
-// The one place the game reads Allegro's keyboard and mouse.
+// The one place the game reads Allegro's keyboard, mouse, joystick and the
+// window's focus.
+
+// The keys and the mouse as they are now.
 InputSnapshot ReadPlatformInput();
+// The live frame's input: the keys and the mouse, a gamepad's part (when one
+// was found) and whether the frame is paused.
+InputSnapshot ReadLiveInput();
 // Makes input this frame's snapshot and sets LB_Down from its left button.
 void TakeInput(const InputSnapshot& input);
 // The live frame's input step: reads the platform once and takes it.
 void UpdateMouse();
+// Looks for a gamepad, once; none, or a failing driver, leaves the keyboard
+// and mouse alone and says nothing. Starts watching the window's focus.
+void StartLiveInput();
+// Forgets the pause, the pad's aim and any focus lost: a run starts unpaused.
+void ResetLiveInput();

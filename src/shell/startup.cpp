@@ -15,6 +15,7 @@
 #include "player/player.h"
 #include "shell/assets.h"
 #include "shell/ending.h"
+#include "shell/input.h"
 #include "shell/opening.h"
 #include "shell/problems.h"
 #include "shell/screen.h"
@@ -32,6 +33,7 @@ void ResetWorld() {
     mAngle = 0.0f;
     LB_Down = false;
     Input = InputSnapshot();
+    ResetLiveInput();
     Kills = 0;
     Exp = 0.0f;
 }
@@ -108,6 +110,7 @@ bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) 
         return false;
     }
     ShareImageTexture();
+    StartLiveInput();
     Kills = 0;
     Exp = 0.0f;
     return true;

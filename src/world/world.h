@@ -36,8 +36,9 @@ enum InputKey : unsigned {
     IK_S = 1u << 7,
     IK_ESC = 1u << 8,
     IK_Z = 1u << 9,
+    IK_PAUSE = 1u << 10,  // P, the Pause key or a pad's Start
 };
-constexpr unsigned kAllInputKeys = (1u << 10) - 1;
+constexpr unsigned kAllInputKeys = (1u << 11) - 1;
 
 // The player's input for one frame, taken once at the frame's input step;
 // everything later in the frame reads this, never the platform.
@@ -46,10 +47,13 @@ struct InputSnapshot {
     int mouseX = 0;     // pointer, screen pixels from the left
     int mouseY = 0;     // pointer, screen pixels from the top
     int buttons = 0;    // mouse buttons held: bit 0 left, 1 right, 2 middle
+    // The frame is paused: nothing thinks, spawns or ages, and time stands still.
+    bool paused = false;
 
     bool Held(InputKey k) const { return (keys & k) != 0; }
     bool operator==(const InputSnapshot& o) const {
-        return keys == o.keys && mouseX == o.mouseX && mouseY == o.mouseY && buttons == o.buttons;
+        return keys == o.keys && mouseX == o.mouseX && mouseY == o.mouseY && buttons == o.buttons &&
+               paused == o.paused;
     }
 };
 extern InputSnapshot Input;  // this frame's input

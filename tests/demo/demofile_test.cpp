@@ -33,6 +33,7 @@ Demo SampleDemo(int frames) {
         f.input.mouseX = i * 7 - 3;  // a pointer may report just outside the window
         f.input.mouseY = 767 - i;
         f.input.buttons = i % 8;
+        f.input.paused = i % 5 == 2;
         demo.frames.push_back(f);
     }
     return demo;
@@ -104,6 +105,23 @@ TEST_F(DemoFileTest, ADemoWithNoFramesIsValid) {
     ExpectSame(demo, back);
 }
 
+// Version 2 keeps version 1's frame and marks a paused frame by the top bit
+// of its keys word, so a demo without pauses holds the same frames as before.
+TEST(DemoFilePause, PausedFrameIsTheTopBitOfItsKeys) {
+    Demo demo;
+    DemoFrame f;
+    f.input.keys = IK_LEFT | IK_PAUSE;
+    demo.frames = {f, f};
+    demo.frames[1].input.paused = true;
+    const std::vector<unsigned char> bytes = EncodeDemo(demo);
+    ASSERT_EQ(bytes.size(), kDemoHeaderBytes + 2 * kDemoFrameBytes);
+    EXPECT_EQ(bytes[6] | bytes[7] << 8, 2);
+    const unsigned char* first = &bytes[kDemoHeaderBytes + 4];
+    const unsigned char* second = first + kDemoFrameBytes;
+    EXPECT_EQ(first[0] | first[1] << 8, 0x0401);
+    EXPECT_EQ(second[0] | second[1] << 8, 0x8401);
+}
+
 TEST_F(DemoFileTest, WriterThatCannotCreateItsFileSaysWhere) {
     DemoWriter writer;
     std::string error;
@@ -139,7 +157,9 @@ TEST_F(DemoFileTest, DamagedFilesAreRefusedNamingTheFault) {
         {"half header", [](auto& b) { b.resize(13); }, "truncated header"},
         {"wrong magic", [](auto& b) { b[0] = 'P'; }, "wrong magic"},
         {"a PNG", [](auto& b) { b = {0x89, 'P', 'N', 'G', 13, 10, 26, 10}; }, "wrong magic"},
-        {"newer version", [](auto& b) { PutU16(b, 6, 2); }, "version 2"},
+        {"newer version", [](auto& b) { PutU16(b, 6, 3); }, "version 3"},
+        {"older version, before the pause", [](auto& b) { PutU16(b, 6, 1); },
+         "version 1 is from an older Quorvane"},
         {"version 0", [](auto& b) { PutU16(b, 6, 0); }, "version 0"},
         {"no width", [](auto& b) { PutU16(b, 8, 0); }, "screen size 0x768"},
         {"tiny height", [](auto& b) { PutU16(b, 10, 10); }, "screen size 1024x10"},
@@ -159,6 +179,8 @@ TEST_F(DemoFileTest, DamagedFilesAreRefusedNamingTheFault) {
         {"negative Delta", [](auto& b) { PutFloat(b, kFrame1, -1.0f); }, "frame 1: Delta"},
         {"huge Delta", [](auto& b) { PutFloat(b, kFrame1, 5000.0f); }, "frame 1: Delta"},
         {"unknown key", [](auto& b) { PutU16(b, kFrame1 + 4, 1u << 12); }, "frame 1: unknown keys"},
+        {"unknown key beside the pause", [](auto& b) { PutU16(b, kFrame1 + 4, 0x8000 | 1u << 14); },
+         "frame 1: unknown keys"},
         {"unknown button", [](auto& b) { b[kFrame1 + 9 * kDemoFrameBytes + 10] = 8; },
          "frame 10: unknown mouse buttons"},
     };

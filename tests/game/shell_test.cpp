@@ -154,6 +154,7 @@ TEST_F(ShellTest, PlatformInputBecomesOneSnapshot) {
         {KEY_LEFT, IK_LEFT}, {KEY_RIGHT, IK_RIGHT}, {KEY_UP, IK_UP}, {KEY_DOWN, IK_DOWN},
         {KEY_A, IK_A},       {KEY_D, IK_D},         {KEY_W, IK_W},   {KEY_S, IK_S},
         {KEY_ESC, IK_ESC},   {KEY_Z, IK_Z},         {KEY_Q, 0},      {KEY_SPACE, 0},
+        {KEY_P, IK_PAUSE},   {KEY_PAUSE, IK_PAUSE},
     };
     mouse_x = 123;
     mouse_y = 456;
@@ -170,6 +171,29 @@ TEST_F(ShellTest, PlatformInputBecomesOneSnapshot) {
     EXPECT_EQ(ReadPlatformInput().keys, kAllInputKeys);
     for (const auto& k : keys) key[k.scancode] = 0;
     mouse_x = mouse_y = 0;
+    ResetLiveInput();
+}
+
+// The live input step keeps the pause from frame to frame: P or Pause
+// pressed toggles it, held it does not flicker, and a new run starts unpaused.
+TEST_F(ShellTest, LiveInputPausesOnThePauseKeys) {
+    ResetLiveInput();
+    const struct {
+        int scancode;  // held this frame, 0 for none
+        bool paused;
+    } frames[] = {
+        {0, false},         {KEY_P, true}, {KEY_P, true},     {0, true},
+        {KEY_PAUSE, false}, {0, false},    {KEY_PAUSE, true}, {0, true},
+    };
+    for (const auto& f : frames) {
+        if (f.scancode != 0) key[f.scancode] = 1;
+        UpdateMouse();
+        EXPECT_EQ(Input.paused, f.paused) << "key " << f.scancode;
+        if (f.scancode != 0) key[f.scancode] = 0;
+    }
+    ResetLiveInput();
+    UpdateMouse();
+    EXPECT_FALSE(Input.paused);
 }
 
 TEST_F(ShellTest, CursorSpinsWithDeltaAndNeedsNoImages) {

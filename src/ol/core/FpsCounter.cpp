@@ -68,6 +68,12 @@ void NewFrameStarted() {
     c.windowStart = now;
 }
 
+void SkipTime() {
+    Counter& c = State();
+    c.frames = 0;
+    c.windowStart = c.clock();
+}
+
 float GetDeltaTime() {
     const Counter& c = State();
     return c.fps > 0.0f ? c.defaultFps / c.fps : 0.0f;

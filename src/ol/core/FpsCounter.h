@@ -12,6 +12,10 @@ namespace FpsCounter {
 // Resets the counter; defaultFps is the rate at which GetDeltaTime is 1.
 void Start(float defaultFps);
 void NewFrameStarted();
+// Drops the frames and time of the measurement under way, keeping the rate
+// last measured: time that must not count as frame time (a pause, a stalled
+// loop) leaves no trace in the next measurement.
+void SkipTime();
 // defaultFps / measured rate; 0 before the first measurement.
 float GetDeltaTime();
 // The measured rate; 0 before the first measurement.

@@ -122,6 +122,20 @@ TEST_F(FpsCounterTest, StartResets) {
     EXPECT_FLOAT_EQ(seen[50], 50.0f);
 }
 
+// A stall of five seconds between skipped frames leaves no trace: the rate
+// holds, and the next measurement spans only frames started after the skip.
+TEST_F(FpsCounterTest, SkippedTimeDoesNotCountInTheNextMeasurement) {
+    Run(51, 10);
+    Run(20, 10);
+    now += 5000;
+    ol::FpsCounter::SkipTime();
+    EXPECT_FLOAT_EQ(ol::FpsCounter::GetFps(), 100.0f);
+    const int window = ol::FpsCounter::GetWindow();
+    EXPECT_EQ(FramesToNextMeasurement(10), window);
+    EXPECT_FLOAT_EQ(ol::FpsCounter::GetFps(), 100.0f);
+    EXPECT_FLOAT_EQ(ol::FpsCounter::GetDeltaTime(), 0.85f);
+}
+
 TEST(FpsCounterClock, OwnClockMeasuresRealTime) {
     ol::FpsCounter::SetClock({});
     ol::FpsCounter::Start(85.0f);

@@ -1,0 +1,72 @@
+#include "shell/pad.h"
+
+#include <cmath>
+
+namespace {
+
+// Sin of 22.5 degrees: a stick within 22.5 degrees of an axis holds only
+// that axis's direction, between them both (eight ways).
+constexpr float kDiagonal = 0.38268343f;
+
+float Travel(float x, float y) { return std::sqrt(x * x + y * y); }
+
+unsigned StickKeys(float x, float y) {
+    const float travel = Travel(x, y);
+    if (travel < kPadDeadZone) return 0;
+    unsigned keys = 0;
+    if (x < -kDiagonal * travel) keys |= IK_LEFT;
+    if (x > kDiagonal * travel) keys |= IK_RIGHT;
+    if (y < -kDiagonal * travel) keys |= IK_UP;
+    if (y > kDiagonal * travel) keys |= IK_DOWN;
+    return keys;
+}
+
+unsigned PadKeys(const PadState& pad) {
+    unsigned keys = StickKeys(pad.leftX, pad.leftY);
+    if (pad.padLeft) keys |= IK_LEFT;
+    if (pad.padRight) keys |= IK_RIGHT;
+    if (pad.padUp) keys |= IK_UP;
+    if (pad.padDown) keys |= IK_DOWN;
+    if (pad.start) keys |= IK_PAUSE;
+    if (pad.back) keys |= IK_ESC;
+    return keys;
+}
+
+// The mouse takes the aim back the moment it moves.
+void FollowMouse(const InputSnapshot& desk, PadMemory& memory) {
+    const bool moved =
+        memory.mouseSeen && (desk.mouseX != memory.mouseX || desk.mouseY != memory.mouseY);
+    if (moved) memory.aiming = false;
+    memory.mouseSeen = true;
+    memory.mouseX = desk.mouseX;
+    memory.mouseY = desk.mouseY;
+}
+
+void TakeAim(const PadState& pad, PadMemory& memory) {
+    const float travel = Travel(pad.rightX, pad.rightY);
+    if (travel < kPadDeadZone) return;
+    memory.aiming = true;
+    memory.aimX = pad.rightX / travel;
+    memory.aimY = pad.rightY / travel;
+}
+
+bool Firing(const PadState& pad) {
+    return pad.shoulder || pad.trigger > kPadTriggerTravel ||
+           Travel(pad.rightX, pad.rightY) > kPadFireTravel;
+}
+
+}  // namespace
+
+InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const PadState& pad, const PadScene& scene,
+                       PadMemory& memory) {
+    InputSnapshot input = fromDesk;
+    input.keys |= PadKeys(pad);
+    FollowMouse(fromDesk, memory);
+    TakeAim(pad, memory);
+    if (memory.aiming) {
+        input.mouseX = static_cast<int>(std::lround(scene.shipX + memory.aimX * kPadAimReach));
+        input.mouseY = static_cast<int>(std::lround(scene.shipY + memory.aimY * kPadAimReach));
+    }
+    if (Firing(pad)) input.buttons |= 1;
+    return input;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A twin-stick gamepad as one more source of the frame's input snapshot: the
+// left stick or d-pad steers like the direction keys, the right stick aims
+// and, pushed firmly, fires; the right trigger or shoulder fires; Start
+// toggles the pause and Back ends the run like Escape.
+#include "world/world.h"
+
+// One reading of a pad. Sticks run -1..1 with right and down positive.
+struct PadState {
+    float leftX = 0.0f, leftY = 0.0f;
+    float rightX = 0.0f, rightY = 0.0f;
+    float trigger = 0.0f;  // right trigger, 0 released .. 1 fully pressed
+    bool padLeft = false, padRight = false, padUp = false, padDown = false;
+    bool shoulder = false;  // right shoulder button
+    bool start = false;
+    bool back = false;
+};
+
+// Where the pad's aim starts from: the ship's screen position (the screen's
+// centre once the ship is gone).
+struct PadScene {
+    float shipX = 0.0f;
+    float shipY = 0.0f;
+};
+
+// What the mapping keeps from frame to frame: whether the right stick owns
+// the aim, its last direction, and the mouse position last seen.
+struct PadMemory {
+    bool aiming = false;
+    float aimX = 1.0f, aimY = 0.0f;  // unit vector
+    bool mouseSeen = false;
+    int mouseX = 0, mouseY = 0;
+};
+
+// Stick travel ignored around the centre, as a fraction of full travel.
+constexpr float kPadDeadZone = 0.25f;
+// Right-stick travel past which the stick also fires.
+constexpr float kPadFireTravel = 0.75f;
+// Trigger travel past which it fires.
+constexpr float kPadTriggerTravel = 0.5f;
+// Screen pixels from the ship to the aim point; far enough that whole-pixel
+// rounding turns the aim by well under a degree.
+constexpr float kPadAimReach = 160.0f;
+
+// The snapshot with the pad's part added to what the keyboard and mouse gave
+// (fromDesk). The mouse owns the aim until the right stick leaves its dead
+// zone, and again as soon as the mouse moves.
+InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const PadState& pad, const PadScene& scene,
+                       PadMemory& memory);
