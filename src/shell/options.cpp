@@ -37,6 +37,15 @@ const char* GameUsage() {
            "  arrow keys or W A S D   steer\n"
            "  mouse                   aim\n"
            "  left mouse button       fire (hold to keep firing)\n"
+           "  P or Pause              pause and resume (a click also resumes); switching\n"
+           "                          to another window pauses, coming back does not resume\n"
            "  Z                       save sshot.png (see the manual page for where)\n"
-           "  Escape                  quit\n";
+           "  Escape                  quit (so does the window's close button)\n"
+           "\n"
+           "gamepad (Xbox-style; a quarter of each stick's travel is a dead zone):\n"
+           "  left stick or d-pad     steer\n"
+           "  right stick             aim; pushed past 3/4 of its travel it also fires\n"
+           "  right trigger/shoulder  fire\n"
+           "  Start                   pause and resume\n"
+           "  Back                    quit\n";
 }
