@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/commands.h"
+#include "shell/ending.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ int SoakCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetProgramName("quorvane-demo");
     if (argc < 2) return Usage("no command given");
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);

@@ -64,6 +64,7 @@ bool SetupProgram(int devices) {
         allegroInstalled = true;
         std::atexit(MarkContextGone);
     }
+    backend::CatchLostDisplayFaults();
     if ((devices & kTimer) && install_timer() != 0) {
         Log(std::string("cannot install the timer: ") + allegro_error);
         return false;
@@ -109,6 +110,8 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
                                     (fullscreen ? AGL_FULLSCREEN : AGL_WINDOWED));
     if (refreshRate > 0) request_refresh_rate(refreshRate);
     const int mode = fullscreen ? GFX_OPENGL_FULLSCREEN : GFX_OPENGL_WINDOWED;
+    // The driver's set-up is where a server dying under it faults.
+    backend::CatchLostDisplayFaults();
     if (set_gfx_mode(mode, width, height, 0, 0) != 0) {
         Log("cannot open a " + ToString(width) + "x" + ToString(height) +
             (fullscreen ? " full screen" : " window") + ": " + allegro_error);

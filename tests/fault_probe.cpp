@@ -1,0 +1,45 @@
+// A SIGSEGV under the kit's fault watch, at a moment the test chooses:
+//   fault_probe live             faults with the X server alive
+//   fault_probe lost TRIGGER     faults once the file TRIGGER exists (the test
+//                                kills the server first)
+//   fault_probe screen           faults after opening a window, as the game would
+// "ready" on standard output once the watch is set.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ol/gl/Backend.h"
+#include "ol/ol.h"
+
+namespace {
+
+int* volatile nowhere = nullptr;
+
+void Fault() { *nowhere = 1; }
+
+void Ready() {
+    std::printf("ready\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "screen") {
+        if (!ol::Setup::SetupProgram() || !ol::Setup::SetupScreen(320, 240)) return 2;
+    } else if (mode == "live" || (mode == "lost" && argc > 2)) {
+        if (!ol::backend::CheckDisplay()) return 2;
+        ol::backend::CatchLostDisplayFaults();
+    } else {
+        std::fprintf(stderr, "usage: fault_probe live | lost TRIGGER | screen\n");
+        return 2;
+    }
+    Ready();
+    if (mode == "lost")
+        for (int i = 0; i < 1000 && access(argv[2], F_OK) != 0; ++i) usleep(10000);
+    Fault();
+    return 0;
+}
