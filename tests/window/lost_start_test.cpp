@@ -61,7 +61,8 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
         const int status = game.WaitExit(kEndSeconds);
         const std::string err = game.Stderr();
         EXPECT_EQ(status, 1) << "stderr:\n" << err;
-        // The kit may note what it could not do; the program says why it ends, once.
+        // The program says why it ends, once; the kit may have said before it
+        // that it found no server.
         const std::string program = record ? "quorvane-demo: " : "quorvane: ";
         std::vector<std::string> said;
         for (const std::string& line : Lines(err)) {
@@ -71,9 +72,13 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
                 EXPECT_EQ(line.rfind("ol: ", 0), 0u) << "stray line: " << line;
         }
         ASSERT_EQ(said.size(), 1u) << err;
-        EXPECT_TRUE(Contains(said[0], "lost the connection to the X display") ||
-                    Contains(said[0], "cannot open the screen"))
-            << said[0];
+        // Killed before the program reached it, the server was never there
+        // for it; from then on the loss is the one line.
+        if (Contains(said[0], "cannot open the screen"))
+            EXPECT_TRUE(Contains(err, "cannot open X display")) << err;
+        else
+            EXPECT_EQ(Lines(err),
+                      std::vector<std::string>{program + "lost the connection to the X display"});
         EXPECT_FALSE(Contains(err, "Sanitizer")) << err;
         if (record) {
             EXPECT_FALSE(fs::exists(demo + ".part"));

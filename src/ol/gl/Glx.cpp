@@ -33,6 +33,10 @@ std::atomic<int> watchFd{-1};
 // waits on locks those threads hold. None of it is needed to end: the partial
 // file goes, the owner says why, and the process ends here.
 [[noreturn]] void EndForLostDisplay() {
+    // Several threads may notice at once; the first one ends the process.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) pause();
     if (void (*action)() = displayLostAction.load()) {
         action();
     } else {
@@ -84,6 +88,10 @@ void KeepWatchConnection(Display* dpy) {
 }
 
 }  // namespace
+
+void EndIfDisplayLost() {
+    if (ServerGone(300)) EndForLostDisplay();
+}
 
 void CatchLostDisplayFaults() {
     for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i) {
@@ -168,6 +176,8 @@ void RequestSwapSync() {
             return;
         }
     }
+    // A server gone in the middle of set-up answers no query.
+    EndIfDisplayLost();
     Log("the driver offers no swap control; frames are not synchronised to the display");
 }
 

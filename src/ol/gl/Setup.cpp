@@ -54,6 +54,7 @@ bool SetupProgram(int devices) {
     if (!allegroInstalled) {
         // Allegro opens its own connection, which a busy server may refuse too.
         for (int attempt = 1; install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0; ++attempt) {
+            backend::EndIfDisplayLost();
             if (attempt >= backend::kConnectAttempts) {
                 Log(std::string("cannot start Allegro: ") +
                     (allegro_error[0] ? allegro_error : "its X system did not start"));
@@ -70,10 +71,12 @@ bool SetupProgram(int devices) {
         return false;
     }
     if ((devices & kKeyboard) && install_keyboard() != 0) {
+        backend::EndIfDisplayLost();
         Log(std::string("cannot install the keyboard: ") + allegro_error);
         return false;
     }
     if ((devices & kMouse) && install_mouse() < 0) {
+        backend::EndIfDisplayLost();
         Log(std::string("cannot install the mouse: ") + allegro_error);
         return false;
     }
@@ -89,6 +92,7 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     if (!backend::CheckDisplay()) return false;
     if (!allegroGlInstalled) {
         if (install_allegro_gl() != 0) {
+            backend::EndIfDisplayLost();
             Log(std::string("cannot start AllegroGL: ") + allegro_error);
             return false;
         }
@@ -113,6 +117,7 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     // The driver's set-up is where a server dying under it faults.
     backend::CatchLostDisplayFaults();
     if (set_gfx_mode(mode, width, height, 0, 0) != 0) {
+        backend::EndIfDisplayLost();
         Log("cannot open a " + ToString(width) + "x" + ToString(height) +
             (fullscreen ? " full screen" : " window") + ": " + allegro_error);
         return false;
@@ -134,6 +139,7 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     ApplyPixelWriteMode();
     backend::RequestSwapSync();
     if (!backend::StartBatcher(SCREEN_W, SCREEN_H)) {
+        backend::EndIfDisplayLost();
         screenOpen = false;
         return false;
     }
