@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "ol/core/Util.h"
@@ -33,16 +34,22 @@ std::atomic<int> watchFd{-1};
 // waits on locks those threads hold. None of it is needed to end: the partial
 // file goes, the owner says why, and the process ends here.
 [[noreturn]] void EndForLostDisplay() {
-    // Several threads may notice at once; the first one ends the process.
-    static std::atomic<bool> ending{false};
-    if (ending.exchange(true))
-        for (;;) pause();
-    if (void (*action)() = displayLostAction.load()) {
-        action();
+    // Several threads may notice at once: the first says so, and whichever
+    // gets there ends the process, the partial file gone. The writer of that
+    // file may be the one waiting here, so none waits for good.
+    static std::atomic<bool> saying{false}, said{false};
+    if (!saying.exchange(true)) {
+        if (void (*action)() = displayLostAction.load()) {
+            action();
+        } else {
+            static const char line[] = "ol: lost the connection to the X display\n";
+            const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+            (void)written;
+        }
+        said = true;
     } else {
-        static const char line[] = "ol: lost the connection to the X display\n";
-        const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-        (void)written;
+        const timespec pause = {0, 1000000};
+        for (int i = 0; !said && i < 2000; ++i) nanosleep(&pause, nullptr);
     }
     EndPartialFiles();
     _exit(1);
