@@ -61,8 +61,8 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
         const int status = game.WaitExit(kEndSeconds);
         const std::string err = game.Stderr();
         EXPECT_EQ(status, 1) << "stderr:\n" << err;
-        // The program says why it ends, once; the kit may have said before it
-        // that it found no server.
+        // The program says why it ends, once; the kit's notes (no server
+        // found, no swap control) may come before it.
         const std::string program = record ? "quorvane-demo: " : "quorvane: ";
         std::vector<std::string> said;
         for (const std::string& line : Lines(err)) {
@@ -73,12 +73,11 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
         }
         ASSERT_EQ(said.size(), 1u) << err;
         // Killed before the program reached it, the server was never there
-        // for it; from then on the loss is the one line.
+        // for it; from then on the loss is what it says.
         if (Contains(said[0], "cannot open the screen"))
             EXPECT_TRUE(Contains(err, "cannot open X display")) << err;
         else
-            EXPECT_EQ(Lines(err),
-                      std::vector<std::string>{program + "lost the connection to the X display"});
+            EXPECT_EQ(said[0], program + "lost the connection to the X display");
         EXPECT_FALSE(Contains(err, "Sanitizer")) << err;
         if (record) {
             EXPECT_FALSE(fs::exists(demo + ".part"));

@@ -184,7 +184,7 @@ void RequestSwapSync() {
         }
     }
     // A server gone in the middle of set-up answers no query.
-    EndIfDisplayLost();
+    if (ext == nullptr) EndIfDisplayLost();
     Log("the driver offers no swap control; frames are not synchronised to the display");
 }
 
