@@ -4,6 +4,7 @@
 //                                kills the server first)
 //   fault_probe screen           faults after opening a window, as the game would
 // "ready" on standard output once the watch is set.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,9 +16,13 @@
 
 namespace {
 
-int* volatile nowhere = nullptr;
-
-void Fault() { *nowhere = 1; }
+// A page that may not be touched: a real fault, which no sanitizer takes for
+// a null pointer of its own finding.
+void Fault() {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return;
+    *static_cast<volatile int*>(page) = 1;
+}
 
 void Ready() {
     std::printf("ready\n");
@@ -41,5 +46,5 @@ int main(int argc, char** argv) {
     if (mode == "lost")
         for (int i = 0; i < 1000 && access(argv[2], F_OK) != 0; ++i) usleep(10000);
     Fault();
-    return 0;
+    return 3;
 }

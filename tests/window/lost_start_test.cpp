@@ -100,7 +100,7 @@ class FaultWatch : public ::testing::Test {
 protected:
     static bool DiedLoudly(int status, const std::string& err) {
         // Killed by the fault (or Allegro's abort), or a sanitizer's report.
-        return status > 128 || Contains(err, "AddressSanitizer: SEGV");
+        return status > 128 || Contains(err, "ERROR: AddressSanitizer");
     }
 };
 
