@@ -1,12 +1,12 @@
 #include "demo/demofile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
-
-#include <unistd.h>
 
 #include "ol/core/File.h"
 
