@@ -21,9 +21,9 @@ bool SetupScreen(int width, int height, bool fullscreen = false, int colorDepth 
 bool IsScreenOpen();
 // Xlib cannot go on once its connection to the X server breaks, nor can a GL
 // driver that faults on the dead connection. The kit then calls action, if
-// one is set, once, on whichever thread noticed, removes the
-// partial file (see SetPartialFile; a writer on another thread is waited for
-// until its file is complete) and ends the process at once with status 1.
+// one is set, once, on whichever thread noticed, removes the partial file
+// (see SetPartialFile; a writer on another thread is waited for until its
+// file is complete) and ends the process at once with status 1.
 // action must be async-signal-safe: other threads may hold any lock.
 void SetDisplayLostAction(void (*action)());
 }  // namespace Setup
