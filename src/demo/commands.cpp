@@ -153,6 +153,8 @@ int ReplayDemo(const std::string& path, Replay how, bool headless) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const size_t frames = feed.Played();
+    // A stop signal may come while a frame runs rather than while waiting.
+    stopped = stopped || StopRequested();
     std::printf("frames %zu of %zu%s\n", frames, demo.frames.size(), stopped ? " (stopped)" : "");
     PrintDigest();
     if (how == Replay::Time) {
