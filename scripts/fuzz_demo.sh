@@ -22,7 +22,8 @@ if ! clang++ -fsanitize=fuzzer "$probe" -o "$out/probe" 2>/dev/null; then
 fi
 
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/src" "$root/fuzz/demo_fuzz.cpp" "$root/src/demo/demofile.cpp" -o "$out/demo_fuzz"
+  -I"$root/src" "$root/fuzz/demo_fuzz.cpp" "$root/src/demo/demofile.cpp" \
+  "$root/src/ol/core/File.cpp" -o "$out/demo_fuzz"
 
 # Seeds: the committed demos, and their first frames alone.
 for demo in "$root"/tests/demo/*.qvd "$root"/bench/*.qvd; do

@@ -15,6 +15,7 @@
 #include "demo/feeds.h"
 #include "effects/emitter.h"
 #include "player/player.h"
+#include "shell/ending.h"
 #include "shell/frame.h"
 #include "shell/input.h"
 #include "shell/problems.h"
@@ -41,10 +42,29 @@ bool StartWorld(const DemoHeader& header, bool headless) {
 }
 
 // Frames at 85 fps have a Delta of 1; those before the first measurement
-// (Delta 0) are shown for as long as a frame at 85 fps.
+// (Delta 0) are shown for as long as a frame at 85 fps. A frame the machine
+// stalled on (or a hand-made Delta) is shown for a second at most.
 Clock::duration RecordedLength(float delta) {
-    const double seconds = (delta > 0.0f ? delta : 1.0f) / 85.0;
+    const double seconds = std::min((delta > 0.0f ? delta : 1.0f) / 85.0, 1.0);
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Waits until due in short steps; false, at once, when the player presses
+// Escape or the run is ended from outside.
+bool WaitWatching(Clock::time_point due) {
+    constexpr auto kStep = std::chrono::milliseconds(50);
+    for (;;) {
+        if (!Game || ReadPlatformInput().Held(IK_ESC)) return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= due) return true;
+        std::this_thread::sleep_until(std::min(due, now + kStep));
+    }
+}
+
+// The demo being recorded, sealed as it stands when the display is lost.
+DemoWriter* recording = nullptr;
+void SealRecording() {
+    if (recording != nullptr) recording->Seal();
 }
 
 double Median(std::vector<double> v) {
@@ -71,12 +91,20 @@ int RecordDemo(const std::string& path, int width, int height) {
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
-    if (!Init(width, height, false, header.seed)) return 1;
+    recording = &writer;
+    SetDisplayLostStep(SealRecording);
+    if (!Init(width, height, false, header.seed)) {
+        // Nothing was played, so there is nothing to keep.
+        SetDisplayLostStep(nullptr);
+        writer.Discard();
+        return 1;
+    }
     RecordingFeed feed(writer, nullptr);
     LoopState loop;
     loop.feed = &feed;
     ol::FpsCounter::Start(85.0f);
     while (Game) RunFrame(loop);
+    SetDisplayLostStep(nullptr);
     const bool written = writer.Finish(error);
     std::printf("frames %u\n", writer.Frames());
     PrintDigest();
@@ -109,12 +137,11 @@ int ReplayDemo(const std::string& path, Replay how, bool headless) {
     bool stopped = false;
     while (Game && !feed.Done()) {
         if (watching) {
-            if (ReadPlatformInput().Held(IK_ESC)) {
+            due += RecordedLength(demo.frames[feed.Played()].delta);
+            if (!WaitWatching(due)) {
                 stopped = true;
                 break;
             }
-            due += RecordedLength(demo.frames[feed.Played()].delta);
-            std::this_thread::sleep_until(due);
         }
         RunFrame(loop);
         if (how == Replay::Time) {
@@ -126,6 +153,8 @@ int ReplayDemo(const std::string& path, Replay how, bool headless) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const size_t frames = feed.Played();
+    // A stop signal may come while a frame runs rather than while waiting.
+    stopped = stopped || StopRequested();
     std::printf("frames %zu of %zu%s\n", frames, demo.frames.size(), stopped ? " (stopped)" : "");
     PrintDigest();
     if (how == Replay::Time) {

@@ -1,9 +1,14 @@
 #include "demo/demofile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+
+#include "ol/core/File.h"
 
 namespace {
 
@@ -64,8 +69,9 @@ std::string FrameFault(size_t index, const std::string& what) {
 
 }  // namespace
 
-bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& error) {
-    if (size == 0) {
+bool ParseDemoHeader(const unsigned char* data, size_t size, std::uint64_t fileSize,
+                     DemoHeader& header, std::uint32_t& frames, std::string& error) {
+    if (fileSize == 0) {
         error = "empty file";
         return false;
     }
@@ -90,14 +96,14 @@ bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& 
                 std::to_string(kDemoVersion);
         return false;
     }
-    Demo out;
-    out.header.width = Get16(data + 8);
-    out.header.height = Get16(data + 10);
-    out.header.seed = Get32(data + 12);
-    if (out.header.width < kDemoMinWidth || out.header.height < kDemoMinHeight ||
-        out.header.width > kDemoMaxSide || out.header.height > kDemoMaxSide) {
-        error = "absurd screen size " + std::to_string(out.header.width) + "x" +
-                std::to_string(out.header.height);
+    DemoHeader out;
+    out.width = Get16(data + 8);
+    out.height = Get16(data + 10);
+    out.seed = Get32(data + 12);
+    if (out.width < kDemoMinWidth || out.height < kDemoMinHeight || out.width > kDemoMaxSide ||
+        out.height > kDemoMaxSide) {
+        error =
+            "absurd screen size " + std::to_string(out.width) + "x" + std::to_string(out.height);
         return false;
     }
     const std::uint32_t count = Get32(data + 16);
@@ -105,16 +111,32 @@ bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& 
         error = "absurd frame count " + std::to_string(count);
         return false;
     }
-    const size_t held = (size - kDemoHeaderBytes) / kDemoFrameBytes;
+    const std::uint64_t held = (fileSize - kDemoHeaderBytes) / kDemoFrameBytes;
     if (held < count) {
         error = "truncated: " + std::to_string(count) + " frames announced, " +
                 std::to_string(held) + " present";
         return false;
     }
-    if (size != kDemoHeaderBytes + count * kDemoFrameBytes) {
+    if (count == 0 && fileSize > kDemoHeaderBytes) {
+        // The recorder counts its frames in the header only when it finishes.
+        error = "an unfinished recording (its header counts no frames, yet " +
+                std::to_string(fileSize - kDemoHeaderBytes) +
+                " bytes follow): the recorder was killed before it could finish";
+        return false;
+    }
+    if (fileSize != kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes) {
         error = "trailing bytes after " + std::to_string(count) + " frames";
         return false;
     }
+    header = out;
+    frames = count;
+    return true;
+}
+
+bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& error) {
+    Demo out;
+    std::uint32_t count = 0;
+    if (!ParseDemoHeader(data, size, size, out.header, count, error)) return false;
     out.frames.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = data + kDemoHeaderBytes + i * kDemoFrameBytes;
@@ -144,30 +166,27 @@ bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& 
 }
 
 bool ReadDemo(const std::string& path, Demo& demo, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = std::string("cannot open: ") + std::strerror(errno);
+    constexpr size_t kMaxBytes = kDemoHeaderBytes + size_t{kDemoMaxFrames} * kDemoFrameBytes;
+    ol::InputFile file;
+    std::string why;
+    if (!file.Open(path, kMaxBytes, "a demo", why)) {
+        error = file.IsOpen() ? why : "cannot open: " + why;
         return false;
     }
-    // The size is checked before anything is read, so a huge file is refused
-    // without being loaded.
-    constexpr long kMaxBytes = kDemoHeaderBytes + long{kDemoMaxFrames} * kDemoFrameBytes;
-    std::vector<unsigned char> bytes;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(file) : -1;
-    ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok && size > kMaxBytes) {
-        std::fclose(file);
-        error = "absurd size (" + std::to_string(size) + " bytes)";
+    // The header is judged against the file's size before the body is read,
+    // so neither a huge file nor a damaged one is loaded.
+    std::vector<unsigned char> bytes(std::min(file.Size(), kDemoHeaderBytes));
+    DemoHeader header;
+    std::uint32_t count = 0;
+    if (!file.Read(bytes.data(), bytes.size(), why)) {
+        error = "cannot read: " + why;
         return false;
     }
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    if (!ok) {
-        error = "cannot read";
+    if (!ParseDemoHeader(bytes.data(), bytes.size(), file.Size(), header, count, error))
+        return false;
+    bytes.resize(file.Size());
+    if (!file.Read(bytes.data() + kDemoHeaderBytes, bytes.size() - kDemoHeaderBytes, why)) {
+        error = "cannot read: " + why;
         return false;
     }
     return ParseDemo(bytes.data(), bytes.size(), demo, error);
@@ -182,53 +201,100 @@ std::vector<unsigned char> EncodeDemo(const Demo& demo) {
 }
 
 DemoWriter::~DemoWriter() {
-    if (file != nullptr) std::fclose(file);
+    if (fd >= 0) close(fd);
 }
 
 bool DemoWriter::Open(const std::string& to, const DemoHeader& header, std::string& error) {
     path = to;
+    part = path + ".part";
     frames = 0;
     failed = false;
-    file = std::fopen((path + ".part").c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ".part: " + std::strerror(errno);
+    sealed = false;
+    std::string why;
+    fd = ol::CreateNewFile(part, why);
+    if (fd < 0) {
+        error = "cannot write " + part + ": " + why;
         return false;
     }
-    std::vector<unsigned char> bytes;
-    PutHeader(bytes, header, 0);
-    failed = std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size();
+    buffer.clear();
+    PutHeader(buffer, header, 0);
+    failed = !WriteAll(buffer);
+    return true;
+}
+
+bool DemoWriter::WriteAll(const std::vector<unsigned char>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
     return true;
 }
 
 void DemoWriter::Add(const DemoFrame& frame) {
-    if (file == nullptr) return;
+    if (fd < 0 || failed) return;
+    writing = true;
+    // A demo sealed from another thread takes no more frames.
+    if (sealed) {
+        writing = false;
+        return;
+    }
     // More would make a file no reader accepts.
     if (frames >= kDemoMaxFrames) {
         failed = true;
-        return;
+    } else {
+        buffer.clear();
+        PutFrame(buffer, frame);
+        // A frame only counts once it is wholly on disk.
+        if (WriteAll(buffer))
+            ++frames;
+        else
+            failed = true;
     }
-    std::vector<unsigned char> bytes;
-    bytes.reserve(kDemoFrameBytes);
-    PutFrame(bytes, frame);
-    failed = failed || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size();
-    ++frames;
+    writing = false;
+}
+
+bool DemoWriter::WriteCount() {
+    const std::uint32_t count = frames;
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(count & 0xff), static_cast<unsigned char>((count >> 8) & 0xff),
+        static_cast<unsigned char>((count >> 16) & 0xff), static_cast<unsigned char>(count >> 24)};
+    // A half-written frame left by a failed write goes, so the count holds.
+    const off_t length =
+        static_cast<off_t>(kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes);
+    return pwrite(fd, bytes, sizeof bytes, 16) == static_cast<ssize_t>(sizeof bytes) &&
+           ftruncate(fd, length) == 0;
+}
+
+void DemoWriter::Seal() {
+    if (fd < 0 || sealed.exchange(true)) return;
+    // The game thread may be writing a frame; it finishes within moments.
+    const timespec pause = {0, 1000000};
+    for (int i = 0; writing && i < 500; ++i) nanosleep(&pause, nullptr);
+    if (WriteCount()) rename(part.c_str(), path.c_str());
 }
 
 bool DemoWriter::Finish(std::string& error) {
-    if (file == nullptr) {
+    if (fd < 0) {
         error = "no demo is being written";
         return false;
     }
-    std::vector<unsigned char> count;
-    Put32(count, frames);
-    failed = failed || std::fseek(file, 16, SEEK_SET) != 0 ||
-             std::fwrite(count.data(), 1, count.size(), file) != count.size();
-    failed = std::fclose(file) != 0 || failed;
-    file = nullptr;
-    const std::string part = path + ".part";
+    failed = sealed.exchange(true) || !WriteCount() || failed;
+    failed = close(fd) != 0 || failed;
+    fd = -1;
     if (failed || std::rename(part.c_str(), path.c_str()) != 0) {
         error = "cannot write " + part;
         return false;
     }
     return true;
+}
+
+void DemoWriter::Discard() {
+    if (fd < 0) return;
+    sealed = true;
+    close(fd);
+    fd = -1;
+    unlink(part.c_str());
 }

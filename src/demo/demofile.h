@@ -10,6 +10,7 @@
 //  20  frames            11 bytes each: Delta f32, keys u16 (InputKey bits; the
 //                        top bit set on a paused frame), mouse x and y i16, buttons u8
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -42,10 +43,16 @@ struct Demo {
     std::vector<DemoFrame> frames;
 };
 
+// Checks a header (size bytes of it at data) against the whole file's size,
+// before any frame is read; the frame count goes to frames. False, with the
+// fault in error, as ParseDemo words it.
+bool ParseDemoHeader(const unsigned char* data, size_t size, std::uint64_t fileSize,
+                     DemoHeader& header, std::uint32_t& frames, std::string& error);
 // Decodes a whole demo from memory. False, with the fault in error (no file
 // name), when the bytes are not a demo this program can play.
 bool ParseDemo(const unsigned char* data, size_t size, Demo& demo, std::string& error);
-// Reads and decodes a demo file; error names the fault, not the file.
+// Reads and decodes a demo file; error names the fault, not the file. Only a
+// regular file is read, opened without waiting, its header checked first.
 bool ReadDemo(const std::string& path, Demo& demo, std::string& error);
 // The encoded bytes of a demo, as the writer leaves them.
 std::vector<unsigned char> EncodeDemo(const Demo& demo);
@@ -59,17 +66,30 @@ public:
     DemoWriter(const DemoWriter&) = delete;
     DemoWriter& operator=(const DemoWriter&) = delete;
 
-    // Creates the .part file and writes the header with no frames yet.
+    // Creates a new .part file (whatever had its name is removed first) and
+    // writes the header with no frames yet.
     bool Open(const std::string& path, const DemoHeader& header, std::string& error);
     void Add(const DemoFrame& frame);
     // Writes the frame count, closes and renames. False on any write fault.
     bool Finish(std::string& error);
-    bool IsOpen() const { return file != nullptr; }
+    // For a process about to end at once, from any thread or a signal
+    // handler: the frames wholly written so far become the demo under its
+    // name, and no more are added. Async-signal-safe.
+    void Seal();
+    // Closes and removes the .part file: there is no demo to keep.
+    void Discard();
+    bool IsOpen() const { return fd >= 0; }
     std::uint32_t Frames() const { return frames; }
 
 private:
-    std::string path;
-    std::FILE* file = nullptr;
-    std::uint32_t frames = 0;
+    bool WriteAll(const std::vector<unsigned char>& bytes);
+    bool WriteCount();
+
+    std::string path, part;
+    int fd = -1;
+    std::vector<unsigned char> buffer;  // one frame's bytes, kept to spare allocations
+    std::atomic<std::uint32_t> frames{0};
+    std::atomic<bool> writing{false};
+    std::atomic<bool> sealed{false};
     bool failed = false;
 };

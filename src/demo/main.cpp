@@ -10,6 +10,7 @@
 
 #include "demo/commands.h"
 #include "ol/core/Util.h"
+#include "shell/ending.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ int SoakCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetProgramName("quorvane-demo");
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

@@ -70,8 +70,9 @@ public:
 
     // Copies the last shown frame into this bitmap, from screen point (x, y).
     void CopyFromScreen(int x, int y);
-    // Writes the image as an RGBA PNG; false on failure, with the reason in
-    // *why if given, else in the log.
+    // Writes the image as an RGBA PNG into a new file in file's place (what
+    // had the name is removed first, never written through); false on
+    // failure, with the reason in *why if given, else in the log.
     bool Save(const std::string& file, std::string* why = nullptr) const;
 
     // Puts these images into one texture with the shapes' white, so that

@@ -19,10 +19,11 @@ bool SetupScreen(int width, int height, bool fullscreen = false, int colorDepth 
                  int zDepth = 8, int refreshRate = 0);
 // True while a GL context opened by SetupScreen is alive.
 bool IsScreenOpen();
-// Xlib cannot go on once its connection to the X server breaks. The kit then
-// calls action, if one is set, on whichever thread noticed, removes the
-// partial file (see SetPartialFile; a writer on another thread is waited for
-// until its file is complete) and ends the process at once with status 1.
+// Xlib cannot go on once its connection to the X server breaks, nor can a GL
+// driver that faults on the dead connection. The kit then calls action, if
+// one is set, once, on whichever thread noticed, removes the partial file
+// (see SetPartialFile; a writer on another thread is waited for until its
+// file is complete) and ends the process at once with status 1.
 // action must be async-signal-safe: other threads may hold any lock.
 void SetDisplayLostAction(void (*action)());
 }  // namespace Setup

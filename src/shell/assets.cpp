@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "shell/problems.h"
 #include "world/world.h"
 
@@ -74,6 +77,21 @@ void ReleaseBitmap(ol::Bitmap*& bitmap) {
 }
 
 }  // namespace
+bool CheckDataFolder() {
+    const std::string folder = ol::ResolvePath("data");
+    struct stat st;
+    std::string why;
+    if (stat(folder.c_str(), &st) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISDIR(st.st_mode))
+        why = "not a folder";
+    else if (access(folder.c_str(), R_OK | X_OK) != 0)
+        why = std::strerror(errno);
+    if (why.empty()) return true;
+    Fail("cannot start: the data folder " + folder + "/ cannot be read: " + why);
+    return false;
+}
+
 void LoadImages() {
     for (const NumberedSet& set : kNumberedSets) LoadBMPs(set.directory, set.list);
 }

@@ -4,6 +4,9 @@
 
 #include "ol/ol.h"
 
+// True when the data folder beside the program can be read; otherwise one
+// line naming the folder and why, and false.
+bool CheckDataFolder();
 void LoadImages();
 void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list);
 // The cursor and the background.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "ol/ol.h"
 #include "world/world.h"
@@ -13,6 +14,17 @@ namespace {
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to atomics");
 
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr size_t kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+// Which of them the process was started with ignored, found before anything
+// of ours or Allegro's replaced the disposition.
+bool startedIgnored[kStopSignalCount];
+bool dispositionsKnown = false;
+
+// A fixed buffer, so that the line is written without allocating.
+char lostLine[96] = "quorvane: lost the connection to the X display\n";
+std::atomic<void (*)()> lostStep{nullptr};
+
 // Only lock-free stores: the frame under way finishes and the loop ends.
 void OnStopSignal(int) {
     stopRequested = true;
@@ -20,25 +32,35 @@ void OnStopSignal(int) {
 }
 
 void SayDisplayLost() {
-    static const char line[] = "quorvane: lost the connection to the X display\n";
-    const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    if (void (*step)() = lostStep.load()) step();
+    const ssize_t written = write(STDERR_FILENO, lostLine, std::strlen(lostLine));
     (void)written;
 }
 
+void NoteStartingDispositions() {
+    if (dispositionsKnown) return;
+    dispositionsKnown = true;
+    for (size_t i = 0; i < kStopSignalCount; ++i) {
+        struct sigaction now = {};
+        sigaction(kStopSignals[i], nullptr, &now);
+        startedIgnored[i] = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+    }
+}
+
 void CatchStopSignals() {
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (size_t i = 0; i < kStopSignalCount; ++i) {
+        struct sigaction action = {};
+        action.sa_handler = startedIgnored[i] ? SIG_IGN : OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(kStopSignals[i], &action, nullptr);
+    }
 }
 
 sigset_t StopSignals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
+    for (int sig : kStopSignals) sigaddset(&set, sig);
     return set;
 }
 
@@ -46,6 +68,7 @@ sigset_t StopSignals() {
 
 void PrepareForOutsideEnds() {
     ol::Setup::SetDisplayLostAction(SayDisplayLost);
+    NoteStartingDispositions();
     CatchStopSignals();
     // Threads Allegro starts inherit the mask, so they never take these
     // signals; the main thread takes them once Allegro is up.
@@ -60,3 +83,12 @@ void TakeOverStopSignals() {
 }
 
 bool StopRequested() { return stopRequested; }
+
+void SetProgramName(const char* name) {
+    static const char rest[] = ": lost the connection to the X display\n";
+    if (std::strlen(name) + sizeof rest > sizeof lostLine) return;
+    std::strcpy(lostLine, name);
+    std::strcat(lostLine, rest);
+}
+
+void SetDisplayLostStep(void (*step)()) { lostStep = step; }

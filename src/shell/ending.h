@@ -1,14 +1,22 @@
 #pragma once
-// How a run ends when the outside world ends it. SIGTERM and SIGINT (a
-// logout, kill, Ctrl+C) end the main loop as Escape does; a lost X display
-// ends the process at once with one line and status 1.
+// How a run ends when the outside world ends it. SIGTERM, SIGINT, SIGHUP and
+// SIGQUIT (a kill, Ctrl+C, a closed terminal, Ctrl+\) end the main loop as
+// Escape does; a lost X display ends the process at once with one line and
+// status 1.
 
 // First thing in start-up: the stop signals only ask the run to end from now
 // on, and are held back until TakeOverStopSignals, so that they never meet
-// Allegro's own handlers, which abort. Also says how a lost display ends.
+// Allegro's own handlers, which abort. A stop signal the process was started
+// with ignored (nohup, a background job) stays ignored. Also says how a lost
+// display ends.
 void PrepareForOutsideEnds();
 // Once Allegro has started (or failed to): our handlers go back over the ones
 // it installed, and signals held back meanwhile arrive.
 void TakeOverStopSignals();
-// True once SIGTERM or SIGINT has arrived.
+// True once a stop signal has arrived.
 bool StopRequested();
+// The name the lost-display line starts with; "quorvane" unless set.
+void SetProgramName(const char* name);
+// Run on a lost display before its line is written, on whichever thread
+// noticed (maybe in a signal handler): async-signal-safe work only.
+void SetDisplayLostStep(void (*step)());

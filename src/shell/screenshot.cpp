@@ -59,7 +59,8 @@ std::string XdgPicturesFolder() {
 }
 
 // Written aside and renamed, so that sshot.png is never seen half written; a
-// failed attempt leaves no .part file behind.
+// failed attempt leaves no .part file behind. A stale .part (a pipe, a link)
+// is replaced, never opened or followed (see ol::CreateNewFile).
 bool WriteInto(const ol::Bitmap& shot, const std::string& folder, std::string& why) {
     const std::string file = folder + "sshot.png", part = file + ".part";
     // Named so that a process ended from outside mid-write removes it too.

@@ -74,6 +74,8 @@ void HoldHeap() {
 bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) {
     HoldHeap();
     srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
+    // Named once here rather than once for every file it holds.
+    if (!CheckDataFolder()) return false;
     PrepareForOutsideEnds();
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
     TakeOverStopSignals();
@@ -118,9 +120,11 @@ bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) 
 
 void InitHeadless(int width, int height, unsigned seed) {
     srand(seed);
+    PrepareForOutsideEnds();
     // Allegro without a display, for the frame's yield and keyboard calls.
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    Game = true;
+    TakeOverStopSignals();
+    Game = !StopRequested();
     ScreenW = width;
     ScreenH = height;
     ResetWorld();
@@ -130,7 +134,7 @@ void InitHeadless(int width, int height, unsigned seed) {
 void RestartRun(unsigned seed) {
     KillWorld();
     srand(seed);
-    Game = true;
+    Game = !StopRequested();
     ResetWorld();
     CreateOpening();
 }

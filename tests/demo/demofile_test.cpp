@@ -209,6 +209,35 @@ TEST_F(DemoFileTest, MissingOrUnreadableFilesAreRefused) {
     EXPECT_FALSE(error.empty());
 }
 
+// Bytes this process has read from files so far.
+long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return -1;
+}
+
+// The header is judged before the frames are read: a large file that is no
+// demo, or whose header promises something else, costs a header's read.
+TEST_F(DemoFileTest, TheHeaderIsCheckedBeforeTheBodyIsRead) {
+    const fs::path zeros = dir / "zeros.qvd";
+    std::ofstream(zeros).close();
+    fs::resize_file(zeros, 100u << 20);
+    std::vector<unsigned char> wrongCount = EncodeDemo(SampleDemo(10));
+    wrongCount.resize(20u << 20);
+    const std::string wrong = WriteBytes("count.qvd", wrongCount);
+    for (const std::string& path : {zeros.string(), wrong}) {
+        SCOPED_TRACE(path);
+        Demo demo;
+        std::string error;
+        const long long before = BytesRead();
+        EXPECT_FALSE(ReadDemo(path, demo, error));
+        EXPECT_LT(BytesRead() - before, 1 << 20) << error;
+    }
+}
+
 // Seeded random damage to a valid demo (flipped bits, changed bytes, cuts,
 // insertions) never crashes the reader; whatever it accepts is a demo that
 // encodes back to exactly the bytes it read. Run under the sanitizers this

@@ -3,6 +3,7 @@
 // timing ends on its summary line, and the benchmark demo is the heavy scene
 // its note promises.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,14 @@ TEST_F(DemoProgram, BadDemoFilesAreRefusedInOneLineNamingFileAndFault) {
     cut.resize(cut.size() - 3);
     std::vector<unsigned char> huge = ShortDemo(5);
     huge[16] = huge[17] = huge[18] = huge[19] = 0xff;
+    // What a recorder killed outright leaves: frames, but no count yet.
+    std::vector<unsigned char> unfinished = ShortDemo(5);
+    unfinished[16] = 0;
+    const fs::path pipe = dir / "pipe.qvd";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path zeros = dir / "zeros.qvd";
+    std::ofstream(zeros).close();
+    fs::resize_file(zeros, 100u << 20);
     const struct {
         std::string file;
         const char* fault;
@@ -116,6 +125,11 @@ TEST_F(DemoProgram, BadDemoFilesAreRefusedInOneLineNamingFileAndFault) {
         {Write("version.qvd", wrongVersion), "version 9"},
         {Write("cut.qvd", cut), "truncated"},
         {Write("huge.qvd", huge), "absurd frame count"},
+        {Write("r.qvd.part", unfinished), "an unfinished recording"},
+        {pipe.string(), "a named pipe, not a regular file"},
+        {dir.string(), "a folder, not a file"},
+        {"/dev/zero", "a device, not a regular file"},
+        {zeros.string(), "wrong magic"},
     };
     for (const auto& c : cases) {
         for (const char* command : {"play", "time"}) {

@@ -1,6 +1,10 @@
 // Where screenshots go: beside the game when its folder takes them, else the
 // next folder, said once; failures reported once per cause, never a .part left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,16 +51,48 @@ protected:
         return places;
     }
 
-    // Saves `times` times; returns the stderr lines written meanwhile.
+    // Saves `times` times; returns the stderr lines written meanwhile. They
+    // go through a pipe, which a file size limit set by before() spares.
     std::vector<std::string> Save(
         ShotPlaces& places, int times, bool expectSaved,
         const std::function<void()>& before = [] {}) {
-        testing::internal::CaptureStderr();
+        int pipeEnds[2];
+        EXPECT_EQ(pipe2(pipeEnds, O_NONBLOCK), 0);
+        std::fflush(stderr);
+        const int kept = dup(STDERR_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[1]);
         for (int i = 0; i < times; ++i) {
             before();
             EXPECT_EQ(SaveShot(shot, places), expectSaved) << "save " << i;
+            NoFileSizeLimit();
         }
-        return Lines(testing::internal::GetCapturedStderr());
+        std::fflush(stderr);
+        dup2(kept, STDERR_FILENO);
+        close(kept);
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        close(pipeEnds[0]);
+        return Lines(text);
+    }
+
+    // Every write past the first byte of a file then fails, as on a full disk
+    // ("File too large" rather than ENOSPC).
+    static void LimitFileSize() {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    static void NoFileSizeLimit() {
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &limit);
     }
 
     void ExpectPicture(const fs::path& file) {
@@ -111,13 +147,8 @@ TEST_F(Screenshots, AFailureIsReportedOncePerCauseWithItsReason) {
          "No such file or directory"},
         {"plain file for a folder", [](const fs::path& d) { std::ofstream(d) << "x"; },
          [](const fs::path&) {}, "Not a directory"},
-        // /dev/full fails every write with ENOSPC, as a full disk would.
         {"disk full", [](const fs::path& d) { fs::create_directory(d); },
-         [](const fs::path& d) {
-             fs::remove(d / "sshot.png.part");
-             fs::create_symlink("/dev/full", d / "sshot.png.part");
-         },
-         "No space left on device"},
+         [](const fs::path&) { LimitFileSize(); }, "File too large"},
         {"folder in the file's place",
          [](const fs::path& d) { fs::create_directories(d / "sshot.png/kept"); },
          [](const fs::path&) {}, "Is a directory"},
@@ -143,8 +174,7 @@ TEST_F(Screenshots, ACauseThatComesBackIsNotReportedAgain) {
     auto missing = [&] { fs::remove_all(folder); };
     auto full = [&] {
         fs::create_directories(folder);
-        fs::remove(folder / "sshot.png.part");
-        fs::create_symlink("/dev/full", folder / "sshot.png.part");
+        LimitFileSize();
     };
     std::vector<std::string> lines;
     for (int round = 0; round < 3; ++round)
@@ -152,13 +182,60 @@ TEST_F(Screenshots, ACauseThatComesBackIsNotReportedAgain) {
             for (const std::string& line : Save(places, 2, false, cause)) lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(Contains(lines[0], "No such file or directory")) << lines[0];
-    EXPECT_TRUE(Contains(lines[1], "No space left on device")) << lines[1];
+    EXPECT_TRUE(Contains(lines[1], "File too large")) << lines[1];
     ExpectNoPart(folder);
 
     // Once the folder takes screenshots again, they are saved without a word.
-    fs::remove(folder / "sshot.png.part");
     EXPECT_TRUE(Save(places, 1, true).empty());
     ExpectPicture(folder / "sshot.png");
+}
+
+// Whatever a crash or another program left where the partial file goes is
+// removed, never opened (a named pipe would block the game) nor followed (a
+// link would have its target overwritten): the screenshot is saved as usual.
+TEST_F(Screenshots, AStalePartialFileIsReplacedNeverOpenedOrFollowed) {
+    struct StaleCase {
+        const char* name;
+        std::function<void(const fs::path& part, const fs::path& outside)> make;
+    };
+    const StaleCase cases[] = {
+        {"half-written file",
+         [](const fs::path& p, const fs::path&) { std::ofstream(p) << "PNG"; }},
+        {"named pipe",
+         [](const fs::path& p, const fs::path&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"link to a file", [](const fs::path& p, const fs::path& o) { fs::create_symlink(o, p); }},
+        {"link to nowhere",
+         [](const fs::path& p, const fs::path& o) { fs::create_symlink(o.string() + ".gone", p); }},
+        {"link to the full device",
+         [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/full", p); }},
+    };
+    for (const StaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root / c.name, outside = root / (std::string(c.name) + ".kept");
+        fs::create_directory(folder);
+        std::ofstream(outside) << "precious";
+        c.make(folder / "sshot.png.part", outside);
+        ShotPlaces places = Places({folder});
+        EXPECT_TRUE(Save(places, 2, true).empty());
+        ExpectPicture(folder / "sshot.png");
+        ExpectNoPart(folder);
+        std::ifstream kept(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
+        EXPECT_FALSE(fs::exists(outside.string() + ".gone"));
+    }
+}
+
+// A folder where the partial file goes cannot be removed: one line, no
+// screenshot, and the folder is left as it was.
+TEST_F(Screenshots, AFolderInThePartialFilesPlaceIsReportedOnce) {
+    const fs::path folder = root / "game";
+    fs::create_directories(folder / "sshot.png.part/inside");
+    ShotPlaces places = Places({folder});
+    const std::vector<std::string> lines = Save(places, 3, false);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(Contains(lines[0], "cannot save a screenshot")) << lines[0];
+    EXPECT_TRUE(fs::is_directory(folder / "sshot.png.part/inside"));
+    EXPECT_FALSE(fs::exists(folder / "sshot.png"));
 }
 
 // The player's folders come from xdg-user-dir and $HOME, each as a folder name.

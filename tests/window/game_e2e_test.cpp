@@ -1,9 +1,11 @@
 // The real game binary, played through its window on the test's X display.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -318,6 +320,45 @@ TEST_F(IncompleteCopy, NonFilesAndHugeFilesInPlaceOfDataAreRefusedAtOnce) {
         EXPECT_LT(game.maxResidentKb, 512L * 1024) << "half a gigabyte or more spent refusing it";
     }
     fs::remove_all(pristine);
+}
+
+// A data folder that is missing, not a folder, or closed to the player is
+// named once with why, instead of a line for every file it should hold.
+TEST_F(IncompleteCopy, AnUnusableDataFolderIsNamedOnceWithWhy) {
+    const fs::path data = dir / "data", away = dir / "data.away";
+    fs::rename(data, away);
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& data, const fs::path& away);
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"missing", [](const fs::path&, const fs::path&) {}, "No such file or directory"},
+        {"a file", [](const fs::path& d, const fs::path&) { std::ofstream(d) << "x"; },
+         "not a folder"},
+    };
+    // The superuser reads every folder.
+    if (geteuid() != 0)
+        cases.push_back({"unreadable",
+                         [](const fs::path& d, const fs::path& a) {
+                             fs::rename(a, d);
+                             fs::permissions(d, fs::perms::none);
+                         },
+                         "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(data, away);
+        const std::string line = RefusalLine();
+        EXPECT_TRUE(Contains(line, "data folder " + data.string() + "/")) << line;
+        EXPECT_TRUE(Contains(line, c.reason)) << line;
+        std::istringstream err(game.Stderr());
+        std::string first, second;
+        std::getline(err, first);
+        EXPECT_FALSE(std::getline(err, second)) << "more than one line:\n" << game.Stderr();
+        if (fs::is_directory(data)) fs::permissions(data, fs::perms::owner_all);
+        if (!fs::is_directory(data)) fs::remove(data);
+    }
+    if (!fs::exists(data)) fs::rename(away, data);
 }
 
 TEST_F(IncompleteCopy, UnreadableImageIsNamed) {

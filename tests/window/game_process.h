@@ -151,6 +151,12 @@ public:
         pid = fork();
         if (pid < 0) return false;
         if (pid == 0) {
+            // As a shell in a terminal would start it, however the tests were
+            // started (a background job ignores SIGINT and SIGQUIT).
+            for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             for (const std::string& name : unsetEnv) unsetenv(name.c_str());
             if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
             const int err = open(stderrPath.c_str(), O_WRONLY | O_TRUNC);

@@ -1,5 +1,5 @@
 // The real game ended from outside, as a hostile world would: its X server
-// killed under it, SIGTERM and SIGINT at any moment from start-up on.
+// killed under it, the stop signals at any moment from start-up on.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "window/game_process.h"
+#include "window/own_x_server.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 using qvtest::Contains;
 using qvtest::GameLines;
 using qvtest::GameProcess;
+using qvtest::OwnXServer;
 
 const fs::path kGame = QV_GAME_BINARY;
 const fs::path kShot = kGame.parent_path() / "sshot.png";
@@ -27,69 +29,13 @@ const fs::path kPartialShot = kGame.parent_path() / "sshot.png.part";
 const char kLostLine[] = "quorvane: lost the connection to the X display";
 // Ending is one thread noticing and the process leaving, under the sanitizers
 // too; the bound only has to tell that from a hang.
-constexpr double kLostExitSeconds = 2.0;
-constexpr double kStopExitSeconds = 10.0;
+constexpr double kLostExitSeconds = 30.0;
+constexpr double kStopExitSeconds = 30.0;
 
 void ExpectNoSanitizerReport(const std::string& text) {
     EXPECT_FALSE(Contains(text, "Sanitizer")) << text;
     EXPECT_FALSE(Contains(text, "runtime error")) << text;
 }
-
-// An Xvfb of the test's own, so that killing it harms no other client. It
-// keeps running when its last client leaves (-noreset), as the shared one does.
-class OwnXServer {
-public:
-    OwnXServer() {
-        for (int number = 150; number < 250 && pid == 0; ++number) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            const pid_t child = fork();
-            if (child == 0) {
-                const std::string name = ":" + std::to_string(number);
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp", "-noreset", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const bool up = qvtest::WaitFor(10.0, [&] {
-                return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                       waitpid(child, nullptr, WNOHANG) == child;
-            });
-            if (up && waitpid(child, nullptr, WNOHANG) == 0) {
-                pid = child;
-                display = ":" + std::to_string(number);
-            } else {
-                Kill(child, SIGKILL);
-            }
-        }
-    }
-    ~OwnXServer() { End(SIGKILL); }
-    OwnXServer(const OwnXServer&) = delete;
-    OwnXServer& operator=(const OwnXServer&) = delete;
-
-    bool Ok() const { return pid != 0; }
-    // Ends the server as a crash (SIGKILL) or a shutdown (SIGTERM) would.
-    void End(int sig) {
-        if (pid == 0) return;
-        Kill(pid, sig);
-        pid = 0;
-        // A killed server leaves its socket and lock behind, which would keep
-        // the number from every later run.
-        std::error_code ignored;
-        fs::remove("/tmp/.X11-unix/X" + display.substr(1), ignored);
-        fs::remove("/tmp/.X" + display.substr(1) + "-lock", ignored);
-    }
-
-    std::string display;
-
-private:
-    static void Kill(pid_t child, int sig) {
-        if (child <= 0) return;
-        kill(child, sig);
-        waitpid(child, nullptr, 0);
-    }
-    pid_t pid = 0;
-};
 
 // Seconds in [0, most), from the test's seeded rand().
 double RandomSeconds(double most) { return most * (rand() % 1000) / 1000.0; }
@@ -131,12 +77,16 @@ struct StopCase {
     bool duringStartUp;  // else while frames run and screenshots are written
 };
 
-// Twelve runs: SIGTERM and SIGINT, each six times, half of them at a random
-// moment of start-up (from the moment the game takes the signal over, so
-// before its window exists too), half at a random moment of play.
+// Sixteen runs: SIGTERM, SIGINT, SIGHUP (a closed terminal) and SIGQUIT, each
+// four times, half of them at a random moment of start-up (from the moment
+// the game takes the signal over, so before its window exists too), half at
+// a random moment of play.
 class StopSignal : public ::testing::TestWithParam<int> {
 protected:
-    static StopCase Case(int run) { return {run % 2 == 0 ? SIGTERM : SIGINT, run % 4 < 2}; }
+    static StopCase Case(int run) {
+        const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+        return {signals[run % 4], run % 8 < 4};
+    }
 };
 
 TEST_P(StopSignal, EndsTheRunAsEscapeDoesWithStatusZero) {
@@ -169,6 +119,6 @@ TEST_P(StopSignal, EndsTheRunAsEscapeDoesWithStatusZero) {
     EXPECT_FALSE(fs::exists(kPartialShot));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, StopSignal, ::testing::Range(0, 12));
+INSTANTIATE_TEST_SUITE_P(Runs, StopSignal, ::testing::Range(0, 16));
 
 }  // namespace

@@ -64,6 +64,27 @@ bool InputFile::Read(unsigned char* out, size_t count, std::string& why) {
     return true;
 }
 
+int CreateNewFile(const std::string& path, std::string& why) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    const int fd =
+        open(path.c_str(),
+             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        // EEXIST after the removal: a folder, or something that came back.
+        struct stat st;
+        why = errno == EEXIST && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                  ? std::strerror(EISDIR)
+                  : std::strerror(errno);
+        return -1;
+    }
+    // A regular file never waits; the flag was only there for what it replaced.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 std::string Megabytes(unsigned long long bytes) {
     const unsigned long long mb = (bytes + (1ull << 20) - 1) >> 20;
     return std::to_string(mb) + " MB";

@@ -18,6 +18,8 @@ public:
     // "3072 MB, over the 64 MB a font may take", errno's text...), for anything
     // but a regular file of at most maxBytes; what names the kind of file.
     bool Open(const std::string& path, size_t maxBytes, const char* what, std::string& why);
+    // True once the name opened, even if the file was then refused.
+    bool IsOpen() const { return fd >= 0; }
     // The size fstat gave when the file was opened.
     size_t Size() const { return size; }
     // Reads exactly count more bytes into out; false with why on a short read
@@ -28,6 +30,12 @@ private:
     int fd = -1;
     size_t size = 0;
 };
+
+// Creates path as a new, empty regular file for writing and returns its
+// descriptor, or -1 with why set to errno's text. Whatever had the name first
+// (a stale partial file, a link, a named pipe) is removed, never opened or
+// followed; something put there meanwhile makes it fail rather than wait.
+int CreateNewFile(const std::string& path, std::string& why);
 
 // "N MB" for a byte count, rounded up, for messages about limits.
 std::string Megabytes(unsigned long long bytes);

@@ -1,6 +1,7 @@
 #include "ol/core/Png.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -210,6 +211,20 @@ bool Encode(std::FILE* file, int width, int height, int colorType, int channels,
     return true;
 }
 
+// A new file in path's place (see CreateNewFile), or null with the reason.
+std::FILE* CreateForWriting(const std::string& path, PngError& error) {
+    std::string why;
+    const int fd = CreateNewFile(path, why);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && file == nullptr) {
+        why = std::strerror(errno);
+        close(fd);
+        unlink(path.c_str());
+    }
+    if (file == nullptr) std::snprintf(error.message, sizeof error.message, "%s", why.c_str());
+    return file;
+}
+
 bool Write(const std::string& path, int width, int height, int colorType, int channels,
            const std::vector<unsigned char>& pixels, std::string* why) {
     PngError error;
@@ -220,7 +235,7 @@ bool Write(const std::string& path, int width, int height, int colorType, int ch
     } else if (pixels.size() != static_cast<size_t>(width) * height * channels) {
         std::snprintf(error.message, sizeof error.message,
                       "pixel buffer does not match the image size");
-    } else if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    } else if (std::FILE* file = CreateForWriting(path, error)) {
         ok = Encode(file, width, height, colorType, channels, pixels.data(), error);
         const bool closed = std::fclose(file) == 0;
         if (ok && !closed) {
@@ -229,8 +244,6 @@ bool Write(const std::string& path, int width, int height, int colorType, int ch
         }
         // A half-written file would only fail later, further from the cause.
         if (!ok) std::remove(path.c_str());
-    } else {
-        std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
     }
     if (ok) return true;
     if (why != nullptr)

@@ -18,7 +18,8 @@ bool ReadPng(const std::string& path, Image& out);
 // Reads a PNG's grey level (or its luminance) as one byte per pixel.
 bool ReadPngGrey(const std::string& path, int& width, int& height,
                  std::vector<unsigned char>& grey);
-// Writes RGBA8; false on failure, never leaving a partial file. The reason
+// Writes RGBA8 into a new file in path's place (see CreateNewFile); false on
+// failure, never leaving a partial file. The reason
 // (errno's text where a file call failed) goes to *why if given, else to the log.
 bool WritePng(const std::string& path, const Image& image, std::string* why = nullptr);
 // Writes one 8-bit grey channel.

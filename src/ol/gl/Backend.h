@@ -30,6 +30,13 @@ unsigned Generation();
 // every display the process opens (see Setup::SetDisplayLostAction).
 bool CheckDisplay();
 void SetDisplayLostAction(void (*action)());
+// From now on a SIGSEGV or SIGBUS while the X server is gone ends the process
+// as a lost connection does; any other still crashes. Call again after
+// anything that installs fault handlers of its own (Allegro does).
+void CatchLostDisplayFaults();
+// A step of set-up that failed because the server went away ends the
+// process as a lost connection does, rather than as a failure of its own.
+void EndIfDisplayLost();
 // Connections to a busy X server are retried this many times, pausing a
 // little longer before each retry.
 constexpr int kConnectAttempts = 10;

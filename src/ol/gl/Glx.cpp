@@ -4,12 +4,15 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "ol/core/Util.h"
@@ -22,23 +25,93 @@ namespace {
 
 std::atomic<void (*)()> displayLostAction{nullptr};
 
+// A connection of our own that nothing reads: when the server goes, the
+// kernel hangs it up, which a fault handler can see without Xlib.
+std::atomic<int> watchFd{-1};
+
 // Xlib's own handler calls exit() from whichever thread noticed, so atexit
 // code and destructors run under the other threads' feet, and Allegro's exit
 // waits on locks those threads hold. None of it is needed to end: the partial
 // file goes, the owner says why, and the process ends here.
-int OnDisplayLost(Display*) {
-    if (void (*action)() = displayLostAction.load()) {
-        action();
+[[noreturn]] void EndForLostDisplay() {
+    // Several threads may notice at once: the first says so, and whichever
+    // gets there ends the process, the partial file gone. The writer of that
+    // file may be the one waiting here, so none waits for good.
+    static std::atomic<bool> saying{false}, said{false};
+    if (!saying.exchange(true)) {
+        if (void (*action)() = displayLostAction.load()) {
+            action();
+        } else {
+            static const char line[] = "ol: lost the connection to the X display\n";
+            const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+            (void)written;
+        }
+        said = true;
     } else {
-        static const char line[] = "ol: lost the connection to the X display\n";
-        const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-        (void)written;
+        const timespec pause = {0, 1000000};
+        for (int i = 0; !said && i < 2000; ++i) nanosleep(&pause, nullptr);
     }
     EndPartialFiles();
     _exit(1);
 }
 
+int OnDisplayLost(Display*) { EndForLostDisplay(); }
+
+// The server closes its connections one after the other as it dies, so the
+// one that faulted may go a moment before ours; a live server never hangs up.
+bool ServerGone(int waitMs) {
+    const int fd = watchFd.load();
+    if (fd < 0) return false;
+    pollfd p = {fd, POLLRDHUP, 0};
+    int ready;
+    while ((ready = poll(&p, 1, waitMs)) < 0 && errno == EINTR) {
+    }
+    return ready > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS};
+struct sigaction faultBefore[sizeof kFaultSignals / sizeof kFaultSignals[0]];
+
+// GL drivers talk to the server through XCB as well, and some of them
+// dereference the empty reply a dead connection gives (Mesa inside glX set-up
+// does), which Xlib never hears of. Such a fault with the server gone is the
+// lost display; any other is a real crash and goes on to the handler that was
+// there before, to crash as loudly as it would have.
+void OnFault(int sig, siginfo_t* info, void*) {
+    if (ServerGone(300)) EndForLostDisplay();
+    for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i)
+        if (kFaultSignals[i] == sig) sigaction(sig, &faultBefore[i], nullptr);
+    // A fault the kernel raised comes back when the instruction runs again; a
+    // sent one has to be sent again, and arrives once this handler returns.
+    if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
+// Keeps the first connection that worked open for the watch above.
+void KeepWatchConnection(Display* dpy) {
+    int expected = -1;
+    if (watchFd.compare_exchange_strong(expected, ConnectionNumber(dpy)))
+        return;  // never closed: the watch lasts as long as the process
+    XCloseDisplay(dpy);
+}
+
 }  // namespace
+
+void EndIfDisplayLost() {
+    if (ServerGone(300)) EndForLostDisplay();
+}
+
+void CatchLostDisplayFaults() {
+    for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i) {
+        struct sigaction now = {};
+        sigaction(kFaultSignals[i], nullptr, &now);
+        if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == OnFault) continue;
+        struct sigaction action = {};
+        action.sa_sigaction = OnFault;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigaction(kFaultSignals[i], &action, &faultBefore[i]);
+    }
+}
 
 void SetDisplayLostAction(void (*action)()) { displayLostAction = action; }
 
@@ -56,7 +129,7 @@ bool CheckDisplay() {
     const bool named = name != nullptr && name[0] != '\0';
     for (int attempt = 1;; ++attempt) {
         if (Display* dpy = XOpenDisplay(nullptr)) {
-            XCloseDisplay(dpy);
+            KeepWatchConnection(dpy);
             return true;
         }
         if (!named || attempt >= kConnectAttempts) break;
@@ -110,6 +183,8 @@ void RequestSwapSync() {
             return;
         }
     }
+    // A server gone in the middle of set-up answers no query.
+    if (ext == nullptr) EndIfDisplayLost();
     Note("the driver offers no swap control; frames are not synchronised to the display");
 }
 

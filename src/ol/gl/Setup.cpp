@@ -54,6 +54,7 @@ bool SetupProgram(int devices) {
     if (!allegroInstalled) {
         // Allegro opens its own connection, which a busy server may refuse too.
         for (int attempt = 1; install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0; ++attempt) {
+            backend::EndIfDisplayLost();
             if (attempt >= backend::kConnectAttempts) {
                 Log(std::string("cannot start Allegro: ") +
                     (allegro_error[0] ? allegro_error : "its X system did not start"));
@@ -64,15 +65,18 @@ bool SetupProgram(int devices) {
         allegroInstalled = true;
         std::atexit(MarkContextGone);
     }
+    backend::CatchLostDisplayFaults();
     if ((devices & kTimer) && install_timer() != 0) {
         Log(std::string("cannot install the timer: ") + allegro_error);
         return false;
     }
     if ((devices & kKeyboard) && install_keyboard() != 0) {
+        backend::EndIfDisplayLost();
         Log(std::string("cannot install the keyboard: ") + allegro_error);
         return false;
     }
     if ((devices & kMouse) && install_mouse() < 0) {
+        backend::EndIfDisplayLost();
         Log(std::string("cannot install the mouse: ") + allegro_error);
         return false;
     }
@@ -88,6 +92,7 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     if (!backend::CheckDisplay()) return false;
     if (!allegroGlInstalled) {
         if (install_allegro_gl() != 0) {
+            backend::EndIfDisplayLost();
             Log(std::string("cannot start AllegroGL: ") + allegro_error);
             return false;
         }
@@ -109,7 +114,10 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
                                     (fullscreen ? AGL_FULLSCREEN : AGL_WINDOWED));
     if (refreshRate > 0) request_refresh_rate(refreshRate);
     const int mode = fullscreen ? GFX_OPENGL_FULLSCREEN : GFX_OPENGL_WINDOWED;
+    // The driver's set-up is where a server dying under it faults.
+    backend::CatchLostDisplayFaults();
     if (set_gfx_mode(mode, width, height, 0, 0) != 0) {
+        backend::EndIfDisplayLost();
         Log("cannot open a " + ToString(width) + "x" + ToString(height) +
             (fullscreen ? " full screen" : " window") + ": " + allegro_error);
         return false;
@@ -131,6 +139,7 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     ApplyPixelWriteMode();
     backend::RequestSwapSync();
     if (!backend::StartBatcher(SCREEN_W, SCREEN_H)) {
+        backend::EndIfDisplayLost();
         screenOpen = false;
         return false;
     }
