@@ -2,9 +2,9 @@
 # Builds the game twice: plain, with Debian's packaging flags so that the package
 # is cut from this same build, and with Address- and UndefinedBehaviorSanitizer.
 # Runs every test of both builds, fuzzes the PNG loader and the demo reader for a
-# minute each, and checks the package. Each build's tests have a virtual X display
-# of their own, where its window tests take turns while its other tests run
-# beside them; the parts overlap wherever they need different things (the plain
+# minute each, and checks the package. Each build's tests have two virtual X
+# displays of their own, each window test one to itself while the other tests
+# run beside them; the parts overlap wherever they need different things (the plain
 # build's tests run while the sanitizer build compiles). Prints how long each
 # part took and ends with one line: N passed, M failed.
 set -uo pipefail
@@ -47,25 +47,34 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# A build's tests, on a display of their own (the server picks a free number
-# and tells it), showing failures in full.
+# A build's tests, with two virtual displays of their own (each server picks a
+# free number and tells it) that ctest hands out to the window tests, one test
+# to a display; failures are shown in full.
 run_tests() {
-  local dir=$1 display="" xvfb status
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display_$dir" \
-    >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 300); do
-    display=$(cat "$logs/display_$dir")
-    [ -n "$display" ] && break
-    sleep 0.1
+  local dir=$1 displays=() servers=() status n
+  for n in 1 2; do
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display_${dir}_$n" \
+      >/dev/null 2>&1 &
+    servers+=($!)
+    for _ in $(seq 300); do
+      [ -s "$logs/display_${dir}_$n" ] && break
+      sleep 0.1
+    done
+    displays+=("$(cat "$logs/display_${dir}_$n")")
   done
-  if [ -z "$display" ]; then
+  if [ -z "${displays[0]}" ] || [ -z "${displays[1]}" ]; then
     echo "no virtual X display"
+    kill "${servers[@]}"
     return 1
   fi
-  DISPLAY=":$display" ctest --test-dir "$root/build/$dir" -j2 --output-on-failure --timeout 300
+  cat >"$logs/displays_$dir.json" <<JSON
+{"version": {"major": 1, "minor": 0},
+ "local": [{"display": [{"id": "${displays[0]}", "slots": 1}, {"id": "${displays[1]}", "slots": 1}]}]}
+JSON
+  DISPLAY=":${displays[0]}" ctest --test-dir "$root/build/$dir" -j3 --output-on-failure --timeout 300 \
+    --resource-spec-file "$logs/displays_$dir.json"
   status=$?
-  kill "$xvfb"
+  kill "${servers[@]}"
   return $status
 }
 
