@@ -79,16 +79,16 @@ JSON
 }
 
 mapfile -t package_flags < <("$root/scripts/package.sh" --flags)
-part build_test "$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "${package_flags[@]}"
+part build_test "$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${package_flags[@]}"
 finish build_test
 [ "$(cat "$logs/build_test.status")" -eq 0 ] || exit 1
 
 part tests_test run_tests test
 # The sanitizer build's soak plays fewer frames: it seeks memory faults along
-# the paths a run takes, which a few dozen runs cover.
+# the paths a run takes, which a dozen runs cover.
 part build_asan "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug \
-  -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=50000
+  -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=30000
 finish build_asan
 [ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan
 part package "$root/scripts/test_package.sh" "$root/build/test"

@@ -10,9 +10,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Debian's flags with every hardening feature; the prefix map keeps the source
 # path out of the binary. Given on every run, so an old build folder takes them too.
+# Without -g: the package is stripped and has no debug package, and debug
+# information costs the tests' build a good part of its time.
 flags() {
   export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  echo "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+  local cxxflags
+  cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+  echo "-DCMAKE_CXX_FLAGS=${cxxflags/#-g /}"
   echo "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
   echo "-DCMAKE_INSTALL_PREFIX=/usr"
 }

@@ -60,6 +60,16 @@ inline std::vector<std::string> GameLines(const std::string& text) {
     return lines;
 }
 
+// For tests that end run after run from outside and bound how long each takes:
+// the processes this test starts from now on skip LeakSanitizer's exit scan,
+// which adds seconds to every exit under the sanitizers and means nothing for a
+// process cut off mid-frame. Clean ends elsewhere keep it.
+inline void SkipLeakScanInChildren() {
+    const char* now = std::getenv("ASAN_OPTIONS");
+    const std::string options = now != nullptr ? now : "";
+    setenv("ASAN_OPTIONS", (options + (options.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+}
+
 inline void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

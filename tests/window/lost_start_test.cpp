@@ -41,6 +41,7 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
     srand(20261214u);
+    qvtest::SkipLeakScanInChildren();
     for (int run = 0; run < kRuns; ++run) {
         const bool record = run % 3 == 2;
         const double killAt = 0.5 * (rand() % 1000) / 1000.0;

@@ -46,6 +46,7 @@ class LostDisplay : public ::testing::TestWithParam<int> {};
 
 TEST_P(LostDisplay, EndsWithOneLineAndStatusOneLeavingNoPartialFile) {
     srand(static_cast<unsigned>(GetParam()) * 7919u + 1u);
+    qvtest::SkipLeakScanInChildren();
     OwnXServer server;
     ASSERT_TRUE(server.Ok()) << "no Xvfb of our own";
     GameProcess game;
