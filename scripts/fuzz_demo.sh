@@ -33,15 +33,4 @@ for demo in "$root"/tests/demo/*.qvd "$root"/bench/*.qvd; do
   head -c 130 "$demo" >"$out/corpus/$name-head.qvd"
 done
 
-log="$out/demo_fuzz.log"
-status=0
-(cd "$out" && ./demo_fuzz -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-  -artifact_prefix="$out/" corpus >"$log" 2>&1) || status=$?
-runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -1 || true)
-if [ "$status" -eq 0 ]; then
-  echo "demo fuzz: ${runs:-done} in ${seconds} s, corpus $(find "$out/corpus" -type f | wc -l) inputs, no crash"
-else
-  echo "demo fuzz: FAILED (status $status); log $log, input in $out/" >&2
-  grep -m 5 -E 'ERROR|runtime error|SUMMARY' "$log" >&2 || true
-fi
-exit "$status"
+exec "$root/scripts/run_fuzzer.sh" demo "$out" "$seconds" -max_len=4096

@@ -29,15 +29,4 @@ while IFS= read -r alpha; do
   { be32 "$(stat -c %s "$colour")"; cat "$colour" "$alpha"; } >"$seed"
 done < <(find "$out/data" -name '*_a.png' | sort)
 
-log="$out/png_fuzz.log"
-status=0
-(cd "$out" && ./png_fuzz -max_total_time="$seconds" -timeout=10 -close_fd_mask=2 \
-  -artifact_prefix="$out/" corpus >"$log" 2>&1) || status=$?
-runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -1 || true)
-if [ "$status" -eq 0 ]; then
-  echo "png fuzz: ${runs:-done} in ${seconds} s, corpus $(find "$out/corpus" -type f | wc -l) inputs, no crash"
-else
-  echo "png fuzz: FAILED (status $status); log $log, input in $out/" >&2
-  grep -m 5 -E 'ERROR|runtime error|SUMMARY' "$log" >&2 || true
-fi
-exit "$status"
+exec "$root/scripts/run_fuzzer.sh" png "$out" "$seconds" -close_fd_mask=2

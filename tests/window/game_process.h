@@ -51,11 +51,17 @@ inline bool Contains(const std::string& text, const std::string& part) {
 }
 
 // The lines the game itself wrote to standard error (the kit's start "ol: ").
-inline std::vector<std::string> GameLines(const std::string& text) {
+inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line))
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> GameLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(text))
         if (line.rfind("quorvane: ", 0) == 0) lines.push_back(line);
     return lines;
 }

@@ -20,19 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using qvtest::Contains;
 using qvtest::GameProcess;
+using qvtest::Lines;
 using qvtest::OwnXServer;
 
 // Ending must come from the process itself; this only tells it from a hang.
 constexpr double kEndSeconds = 30.0;
 constexpr int kRuns = 21;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
 
 // Kill moments spread over the first half second from a fixed seed: before
 // the connection, inside set_gfx_mode, while assets load.
