@@ -182,7 +182,12 @@ TEST_F(DemoInAWindow, EveryEndOfARecordingKeepsADemoThatAgreesWithItself) {
         ASSERT_TRUE(game.Start({"record", file}, kDemo));
         ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
         ASSERT_TRUE(game.Point(600, 200));
-        qvtest::Sleep(1.0);
+        // Ended once frames are on disk, however slowly a busy machine starts the game.
+        ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] {
+            std::error_code missing;
+            return fs::file_size(file + ".part", missing) > kDemoHeaderBytes && !missing;
+        })) << game.Stderr();
+        qvtest::Sleep(0.2);
         if (c.sig == 0)
             ASSERT_TRUE(game.KeyDown("Escape"));
         else if (c.sig == -1)
