@@ -16,17 +16,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using qvtest::DigestOf;
 using qvtest::GameProcess;
 
 const std::string kDemo = QV_DEMO_BINARY;
-
-std::string DigestOf(const std::string& out) {
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("digest ", 0) == 0) return line.substr(7);
-    return "";
-}
 
 // Runs the demo program to its end, with no input from anyone.
 std::string RunToEnd(const std::vector<std::string>& args, int* status) {

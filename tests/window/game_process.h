@@ -59,6 +59,13 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The world's digest from quorvane-demo's output ("digest HEX"), or "".
+inline std::string DigestOf(const std::string& out) {
+    for (const std::string& line : Lines(out))
+        if (line.rfind("digest ", 0) == 0) return line.substr(7);
+    return "";
+}
+
 inline std::vector<std::string> GameLines(const std::string& text) {
     std::vector<std::string> lines;
     for (const std::string& line : Lines(text))
