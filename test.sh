@@ -23,7 +23,8 @@ cleanup() {
 trap cleanup EXIT
 
 # Runs a part in the background: its output goes to $logs/NAME.log, its exit
-# status to $logs/NAME.status and its start and end (seconds) to $logs/NAME.time.
+# status to $logs/NAME.status, its start and end (seconds) to $logs/NAME.time
+# and the processor time it took (bash's times) to $logs/NAME.cpu.
 part() {
   local name=$1
   shift
@@ -32,6 +33,7 @@ part() {
     "$@" >"$logs/$name.log" 2>&1
     echo $? >"$logs/$name.status"
     echo "$t0 $SECONDS" >"$logs/$name.time"
+    times >"$logs/$name.cpu"
   ) &
   pids+=($!)
   eval "pid_${name//[^a-z]/_}=$!"
@@ -39,7 +41,13 @@ part() {
 finish() {
   local var="pid_${1//[^a-z]/_}"
   wait "${!var}"
-  echo "== $1 ($(cat "$logs/$1.time" | awk '{print $2 - $1}') s, status $(cat "$logs/$1.status"))"
+  local took cpu
+  took=$(awk '{print $2 - $1}' "$logs/$1.time")
+  # The children's line of times, e.g. "3m24.449s 0m50.999s": user and system.
+  cpu=$(awk 'NR == 2 {
+      n = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+      printf "%d", n }' "$logs/$1.cpu")
+  echo "== $1 ($took s, processor $cpu s, status $(cat "$logs/$1.status"))"
   cat "$logs/$1.log"
 }
 
@@ -71,7 +79,9 @@ run_tests() {
 {"version": {"major": 1, "minor": 0},
  "local": [{"display": [{"id": "${displays[0]}", "slots": 1}, {"id": "${displays[1]}", "slots": 1}]}]}
 JSON
-  DISPLAY=":${displays[0]}" ctest --test-dir "$root/build/$dir" -j3 --output-on-failure --timeout 300 \
+  # One rasteriser thread per game: the tests run several at once on few
+  # cores, where more threads only add work (the pictures are the same).
+  LP_NUM_THREADS=1 DISPLAY=":${displays[0]}" ctest --test-dir "$root/build/$dir" -j3 --output-on-failure --timeout 300 \
     --resource-spec-file "$logs/displays_$dir.json"
   status=$?
   kill "${servers[@]}"
@@ -126,6 +136,9 @@ fails=$(grep -c '^FAIL: ' "$logs/package.log")
 [ "$(cat "$logs/package.status")" -ne 0 ] && [ "$fails" -eq 0 ] && fails=1
 count "$oks" "$fails"
 
-echo "== all $((SECONDS - start)) s; logs in build/test-logs/"
+times >"$logs/all.cpu"
+echo "== all $((SECONDS - start)) s, processor $(awk 'NR == 2 {
+    n = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+    printf "%d", n }' "$logs/all.cpu") s; logs in build/test-logs/"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -84,7 +84,7 @@ TEST(PadSteering, KeysHeldOnTheKeyboardStayHeld) {
 }
 
 TEST(PadAim, RightStickAimsFromTheShipAtAFixedReach) {
-    const float d = std::sqrt(0.5f);
+    const int d = static_cast<int>(std::lround(160 * std::sqrt(0.5f)));  // 160 px on a diagonal
     const struct {
         const char* name;
         PadState pad;
@@ -96,10 +96,8 @@ TEST(PadAim, RightStickAimsFromTheShipAtAFixedReach) {
         {"right", Right(0.5f, 0.0f), true, 460, 200},
         {"left, full", Right(-1.0f, 0.0f), true, 140, 200},
         {"up", Right(0.0f, -0.4f), true, 300, 40},
-        {"down-right", Right(0.6f, 0.6f), true, 300 + std::lround(160 * d),
-         200 + std::lround(160 * d)},
-        {"up-left, barely out", Right(-0.2f, -0.2f), true, 300 - std::lround(160 * d),
-         200 - std::lround(160 * d)},
+        {"down-right", Right(0.6f, 0.6f), true, 300 + d, 200 + d},
+        {"up-left, barely out", Right(-0.2f, -0.2f), true, 300 - d, 200 - d},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using qvtest::DigestOf;
 using qvtest::GameProcess;
+using qvtest::kDemo;
 
-const std::string kDemo = QV_DEMO_BINARY;
 
 // Runs the demo program to its end, with no input from anyone.
 std::string RunToEnd(const std::vector<std::string>& args, int* status) {

@@ -17,21 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using qvtest::Contains;
+using qvtest::ExpectNoSanitizerReport;
 using qvtest::GameLines;
 using qvtest::GameProcess;
+using qvtest::kGame;
+using qvtest::kShot;
 
-const fs::path kGame = QV_GAME_BINARY;
-const fs::path kShot = kGame.parent_path() / "sshot.png";
 // Chasers reach a ship that never moves within seconds, new ones arrive every
 // few seconds, and its burst fades in about seven more: minutes are plenty.
 constexpr double kLeftAloneSeconds = 300.0;
-
-// A sanitizer report also ends the process with status 1, which must not pass
-// for the game's own refusal to start.
-void ExpectNoSanitizerReport(const std::string& text) {
-    EXPECT_FALSE(Contains(text, "Sanitizer")) << text;
-    EXPECT_FALSE(Contains(text, "runtime error")) << text;
-}
 
 const unsigned char* Pixel(const ol::Image& image, int x, int y) {
     return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];

@@ -11,9 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +24,11 @@
 #include <vector>
 
 namespace qvtest {
+
+// The built programs under test, and the screenshot the game saves beside itself.
+inline const std::filesystem::path kGame = QV_GAME_BINARY;
+inline const std::filesystem::path kShot = kGame.parent_path() / "sshot.png";
+inline const std::string kDemo = QV_DEMO_BINARY;
 
 // Slow builds (sanitizers, software GL) start in seconds, not milliseconds.
 constexpr double kStartSeconds = 90.0;
@@ -48,6 +56,13 @@ inline bool Xdo(const std::string& args, const std::string& display = "") {
 
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A sanitizer report also ends a run with status 1, which must not pass for
+// the game's own clean refusal or end.
+inline void ExpectNoSanitizerReport(const std::string& text) {
+    EXPECT_FALSE(Contains(text, "Sanitizer")) << text;
+    EXPECT_FALSE(Contains(text, "runtime error")) << text;
 }
 
 // The lines the game itself wrote to standard error (the kit's start "ol: ").

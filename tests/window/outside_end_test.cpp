@@ -19,23 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using qvtest::Contains;
+using qvtest::ExpectNoSanitizerReport;
 using qvtest::GameLines;
 using qvtest::GameProcess;
 using qvtest::OwnXServer;
+using qvtest::kGame;
+using qvtest::kShot;
 
-const fs::path kGame = QV_GAME_BINARY;
-const fs::path kShot = kGame.parent_path() / "sshot.png";
 const fs::path kPartialShot = kGame.parent_path() / "sshot.png.part";
 const char kLostLine[] = "quorvane: lost the connection to the X display";
 // Ending is one thread noticing and the process leaving, under the sanitizers
 // too; the bound only has to tell that from a hang.
 constexpr double kLostExitSeconds = 30.0;
 constexpr double kStopExitSeconds = 30.0;
-
-void ExpectNoSanitizerReport(const std::string& text) {
-    EXPECT_FALSE(Contains(text, "Sanitizer")) << text;
-    EXPECT_FALSE(Contains(text, "runtime error")) << text;
-}
 
 // Seconds in [0, most), from the test's seeded rand().
 double RandomSeconds(double most) { return most * (rand() % 1000) / 1000.0; }

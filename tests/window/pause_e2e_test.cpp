@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using qvtest::DigestOf;
 using qvtest::GameProcess;
+using qvtest::kDemo;
 
-const std::string kDemo = QV_DEMO_BINARY;
 
 std::string ReplayDigest(const std::vector<std::string>& args) {
     GameProcess run;

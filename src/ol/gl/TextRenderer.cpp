@@ -14,14 +14,15 @@
 
 namespace ol {
 
-namespace {
-
+// Outside the unnamed namespace: the renderer's Impl, which has linkage, holds these.
 struct Glyph {
     int x = 0, y = 0, w = 0, h = 0;  // place in the atlas
     int left = 0, top = 0;           // bitmap offset from the pen, y up
     long advance = 0;                // 26.6 pixels
     unsigned index = 0;              // the face's glyph index, for kerning
 };
+
+namespace {
 
 constexpr int kAtlasWidth = 512;
 constexpr int kMaxAtlasHeight = 4096;
