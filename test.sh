@@ -38,16 +38,17 @@ part() {
   pids+=($!)
   eval "pid_${name//[^a-z]/_}=$!"
 }
+# Seconds from the children's line of bash's times ("3m24.449s 0m50.999s",
+# user and system).
+cpu_seconds() {
+  awk 'NR == 2 { n = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+                 printf "%d", n }' "$1"
+}
 finish() {
   local var="pid_${1//[^a-z]/_}"
   wait "${!var}"
-  local took cpu
-  took=$(awk '{print $2 - $1}' "$logs/$1.time")
-  # The children's line of times, e.g. "3m24.449s 0m50.999s": user and system.
-  cpu=$(awk 'NR == 2 {
-      n = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
-      printf "%d", n }' "$logs/$1.cpu")
-  echo "== $1 ($took s, processor $cpu s, status $(cat "$logs/$1.status"))"
+  echo "== $1 ($(awk '{print $2 - $1}' "$logs/$1.time") s, processor $(cpu_seconds "$logs/$1.cpu") s," \
+    "status $(cat "$logs/$1.status"))"
   cat "$logs/$1.log"
 }
 
@@ -137,8 +138,6 @@ fails=$(grep -c '^FAIL: ' "$logs/package.log")
 count "$oks" "$fails"
 
 times >"$logs/all.cpu"
-echo "== all $((SECONDS - start)) s, processor $(awk 'NR == 2 {
-    n = 0; for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
-    printf "%d", n }' "$logs/all.cpu") s; logs in build/test-logs/"
+echo "== all $((SECONDS - start)) s, processor $(cpu_seconds "$logs/all.cpu") s; logs in build/test-logs/"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

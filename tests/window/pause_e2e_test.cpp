@@ -5,7 +5,10 @@
 // and without its paused frames the demo ends in the same world.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "demo/demofile.h"
 #include "demo/digest.h"
 #include "demo/feeds.h"
+#include "ol/core/FpsWindow.h"
 #include "player/player.h"
 #include "player/weapon.h"
 #include "shell/frame.h"
@@ -85,6 +89,31 @@ std::vector<std::pair<size_t, size_t>> PausedStretches(const std::vector<DemoFra
     return stretches;
 }
 
+// The recording as runs of alike frames, e.g. "40 play, 25 paused P D click,
+// ...", for a failure to show what the game saw.
+std::string Timeline(const std::vector<DemoFrame>& frames) {
+    std::ostringstream out;
+    std::string last;
+    int run = 0;
+    auto flush = [&] {
+        if (run > 0) out << run << ' ' << last << ", ";
+    };
+    for (const DemoFrame& f : frames) {
+        std::string now = f.input.paused ? "paused" : "play";
+        if (f.input.Held(IK_PAUSE)) now += " P";
+        if (f.input.Held(IK_D)) now += " D";
+        if (f.input.buttons & 1) now += " click";
+        if (now != last) {
+            flush();
+            last = now;
+            run = 0;
+        }
+        ++run;
+    }
+    flush();
+    return out.str();
+}
+
 // The world after a frame: the digest, and the clocks it leaves out.
 struct WorldNow {
     std::string digest;
@@ -101,6 +130,22 @@ WorldNow Look(const LoopState& loop) {
     return now;
 }
 
+// The frames recorded so far: the recorder writes each whole as it is played
+// into the .part file, whose frame count stays 0 until the end.
+std::vector<DemoFrame> RecordedSoFar(const std::string& part) {
+    std::ifstream in(part, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (bytes.size() <= kDemoHeaderBytes) return {};
+    const std::uint32_t count = (bytes.size() - kDemoHeaderBytes) / kDemoFrameBytes;
+    bytes.resize(kDemoHeaderBytes + count * kDemoFrameBytes);
+    for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<unsigned char>(count >> (8 * i));
+    Demo demo;
+    std::string error;
+    if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) return {};
+    return demo.frames;
+}
+
 class PauseInAWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,17 +153,37 @@ protected:
         char pattern[] = "/tmp/qv_pause_e2eXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
+        file = (dir / "paused.qvd").string();
     }
     void TearDown() override {
         Exit();
         fs::remove_all(dir);
     }
 
-    // Holds key long enough for the game's frames to see it, then lets go.
-    static void Press(GameProcess& game, const std::string& key) {
-        ASSERT_TRUE(game.KeyDown(key));
-        qvtest::Sleep(0.4);
-        game.KeyUp(key);
+    // Waits until a frame recorded from now on passes test; the game is
+    // judged by its frames, however slowly a busy machine plays them.
+    template <class Test>
+    bool WaitForFrame(Test test) {
+        const size_t from = RecordedSoFar(file + ".part").size();
+        return qvtest::WaitFor(qvtest::kStartSeconds, [&] {
+            const std::vector<DemoFrame> frames = RecordedSoFar(file + ".part");
+            for (size_t i = from; i < frames.size(); ++i)
+                if (test(frames[i].input)) return true;
+            return false;
+        });
+    }
+    // Lets the game play n more frames.
+    bool Play(size_t n) {
+        const size_t until = RecordedSoFar(file + ".part").size() + n;
+        return qvtest::WaitFor(qvtest::kStartSeconds,
+                               [&] { return RecordedSoFar(file + ".part").size() >= until; });
+    }
+    // Holds P until a frame has seen it, then lets go until one has seen that.
+    bool PressP(GameProcess& game) {
+        return game.KeyDown("p") &&
+               WaitForFrame([](const InputSnapshot& in) { return in.Held(IK_PAUSE); }) &&
+               game.KeyUp("p") &&
+               WaitForFrame([](const InputSnapshot& in) { return !in.Held(IK_PAUSE); });
     }
 
     // Replays frames in this process's window from the header's seed,
@@ -140,37 +205,41 @@ protected:
     }
 
     fs::path dir;
+    std::string file;
 };
 
 TEST_F(PauseInAWindow, PAndALostFocusStopTheWorldAndPlayResumesExactly) {
-    const std::string file = (dir / "paused.qvd").string();
+    constexpr size_t kFrames = 20;
     GameProcess game;
     ASSERT_TRUE(game.Start({"record", file}, kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     ASSERT_TRUE(game.Point(600, 300));
     // Flying right and firing, then P: held keys and button change nothing.
+    // Nothing moves before the frame counter's first window has given a rate.
     ASSERT_TRUE(game.KeyDown("d"));
     ASSERT_TRUE(game.ButtonDown(1));
-    qvtest::Sleep(1.0);
-    Press(game, "p");
-    qvtest::Sleep(1.0);
-    Press(game, "p");
-    qvtest::Sleep(1.0);
+    ASSERT_TRUE(Play(ol::kFpsMaxWindow + kFrames));
+    ASSERT_TRUE(PressP(game));
+    ASSERT_TRUE(Play(kFrames));
+    ASSERT_TRUE(PressP(game));
+    ASSERT_TRUE(Play(kFrames));
     game.KeyUp("d");
     game.ButtonUp(1);
+    ASSERT_TRUE(WaitForFrame([](const InputSnapshot& in) { return in.keys == 0 && in.buttons == 0; }));
     // Another window takes the focus; coming back does not resume, P does.
     {
         OtherWindow other;
         ASSERT_TRUE(other.TakeFocus());
-        qvtest::Sleep(1.0);
+        ASSERT_TRUE(WaitForFrame([](const InputSnapshot& in) { return in.paused; }));
         ASSERT_TRUE(game.Point(600, 300));
-        qvtest::Sleep(1.0);
-        Press(game, "p");
-        qvtest::Sleep(1.0);
+        ASSERT_TRUE(Play(kFrames));
+        ASSERT_TRUE(PressP(game));
+        ASSERT_TRUE(Play(kFrames));
     }
     ASSERT_TRUE(game.Point(600, 300));
-    Press(game, "Escape");
+    ASSERT_TRUE(game.KeyDown("Escape"));
     ASSERT_EQ(game.WaitExit(), 0) << game.Stderr();
+    game.KeyUp("Escape");
     const std::string recorded = DigestOf(game.Stdout());
     ASSERT_FALSE(recorded.empty()) << game.Stdout();
 
@@ -178,7 +247,7 @@ TEST_F(PauseInAWindow, PAndALostFocusStopTheWorldAndPlayResumesExactly) {
     std::string error;
     ASSERT_TRUE(ReadDemo(file, demo, error)) << error;
     const auto stretches = PausedStretches(demo.frames);
-    ASSERT_EQ(stretches.size(), 2u);
+    ASSERT_EQ(stretches.size(), 2u) << Timeline(demo.frames);
     const DemoFrame& byKey = demo.frames[stretches[0].first];
     const DemoFrame& byFocus = demo.frames[stretches[1].first];
     // The first began with P, with D and the button still held; the second
