@@ -247,7 +247,8 @@ TEST_F(PauseInAWindow, PAndALostFocusStopTheWorldAndPlayResumesExactly) {
     std::string error;
     ASSERT_TRUE(ReadDemo(file, demo, error)) << error;
     const auto stretches = PausedStretches(demo.frames);
-    ASSERT_EQ(stretches.size(), 2u) << Timeline(demo.frames);
+    SCOPED_TRACE(Timeline(demo.frames));
+    ASSERT_EQ(stretches.size(), 2u);
     const DemoFrame& byKey = demo.frames[stretches[0].first];
     const DemoFrame& byFocus = demo.frames[stretches[1].first];
     // The first began with P, with D and the button still held; the second
