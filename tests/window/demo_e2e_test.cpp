@@ -20,7 +20,6 @@ using qvtest::DigestOf;
 using qvtest::GameProcess;
 using qvtest::kDemo;
 
-
 // Runs the demo program to its end, with no input from anyone.
 std::string RunToEnd(const std::vector<std::string>& args, int* status) {
     GameProcess run;

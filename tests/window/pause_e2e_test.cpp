@@ -32,7 +32,6 @@ using qvtest::DigestOf;
 using qvtest::GameProcess;
 using qvtest::kDemo;
 
-
 std::string ReplayDigest(const std::vector<std::string>& args) {
     GameProcess run;
     if (!run.Start(args, kDemo)) return "";
