@@ -6,7 +6,8 @@
 # displays of their own, each window test one to itself while the other tests
 # run beside them; the parts overlap wherever they need different things (the plain
 # build's tests run while the sanitizer build compiles). Prints how long each
-# part took and ends with one line: N passed, M failed.
+# part took and the processor time it used, and ends with one line:
+# N passed, M failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh" test || exit 1
