@@ -54,15 +54,7 @@ float Clamped(float cam, float most) { return std::min(std::max(cam, 0.0f), most
 // Plays frames from the header's fresh world, keeping the state after each.
 std::vector<FrameState> Play(const DemoHeader& header, const std::vector<DemoFrame>& frames) {
     StartRun(header);
-    ReplayFeed feed(frames);
-    LoopState loop;
-    loop.feed = &feed;
-    std::vector<FrameState> states;
-    while (Game && !feed.Done()) {
-        RunFrame(loop);
-        states.push_back(StateNow(loop));
-    }
-    return states;
+    return StatesAfterEachFrame(frames, StateNow);
 }
 
 // Paused frames as a player makes them: steering, firing, aiming about,

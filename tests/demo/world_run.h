@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "demo/demofile.h"
+#include "demo/feeds.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "world/world.h"
@@ -41,6 +43,21 @@ long RunFrames(FrameFeed& feed, long frames, After after) {
 
 inline long RunFrames(FrameFeed& feed, long frames) {
     return RunFrames(feed, frames, [](long) {});
+}
+
+// Replays frames on the run as it stands while it lasts, keeping look(loop)
+// after each frame.
+template <class Look>
+auto StatesAfterEachFrame(const std::vector<DemoFrame>& frames, Look look) {
+    ReplayFeed feed(frames);
+    LoopState loop;
+    loop.feed = &feed;
+    std::vector<decltype(look(loop))> states;
+    while (Game && !feed.Done()) {
+        RunFrame(loop);
+        states.push_back(look(loop));
+    }
+    return states;
 }
 
 // The same input and Delta on every frame.

@@ -15,7 +15,7 @@
 
 #include "demo/demofile.h"
 #include "demo/digest.h"
-#include "demo/feeds.h"
+#include "demo/world_run.h"
 #include "ol/core/FpsWindow.h"
 #include "player/player.h"
 #include "player/weapon.h"
@@ -192,15 +192,7 @@ protected:
         ScreenW = header.width;
         ScreenH = header.height;
         RestartRun(header.seed);
-        ReplayFeed feed(frames);
-        LoopState loop;
-        loop.feed = &feed;
-        std::vector<WorldNow> worlds;
-        while (Game && !feed.Done()) {
-            RunFrame(loop);
-            worlds.push_back(Look(loop));
-        }
-        return worlds;
+        return StatesAfterEachFrame(frames, Look);
     }
 
     fs::path dir;
