@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config
           liballegro4-dev liballeggl4-dev libloadpng4-dev libpng-dev libfreetype-dev
-          libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev)
+          libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxss-dev libdbus-1-dev
+          libsdl2-dev fonts-dejavu-core)
 if [ "${1:-game}" = package ] || [ "${1:-game}" = test ]; then
   packages+=(dpkg-dev)
 fi
@@ -13,7 +14,7 @@ if [ "${1:-game}" = test ]; then
   # clang and its runtimes build the libFuzzer targets (fuzz/).
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xdg-user-dirs
              lintian desktop-file-utils appstream man-db file clang libclang-rt-dev
-             libsdl2-dev)
+             openbox weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts)
 fi
 
 missing=()
