@@ -3,9 +3,11 @@
 #   games/ or bin/        the launchers, links to the real executables: games/ under
 #                         the distribution's prefix /usr, bin/ under any other
 #                         (~/.local/bin and /usr/local/bin are on a player's PATH)
-#   share/games/quorvane/ the images and fonts
-# plus the menu entry, icons, AppStream data, man pages and documents. Every link is
-# relative and no installed file names the build tree, so the tree can be moved.
+#   share/games/quorvane/ the images, and links to Debian's DejaVu fonts
+# plus the menu entry, icons, AppStream data, man pages and documents. Every link
+# within the prefix is relative and no installed file names the build tree, so
+# the tree can be moved. Installing writes only under the destination.
+# scripts/package.sh makes the .deb from this layout, with packaging/control.
 # Included last, so that every program target exists by the time it runs.
 
 set(QV_VERSION ${PROJECT_VERSION})
@@ -46,8 +48,10 @@ if(QV_OBJCOPY)
     endif()")
 endif()
 
+# The build's font links name the fonts absolutely; the installed ones are made
+# by the install step below.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${QV_DATA_DIR}
-        PATTERN .stamp EXCLUDE PATTERN LICENSE* EXCLUDE PATTERN README EXCLUDE)
+        PATTERN .stamp EXCLUDE PATTERN fonts EXCLUDE)
 
 # Icons: the ship's glowing ring, drawn by the asset generator in each size.
 set(QV_ICON_SIZES 48 64 128 256)
@@ -68,8 +72,9 @@ find_program(QV_GZIP gzip REQUIRED)
 set(qv_pack ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane.6.in ${qv_pack}/quorvane.6 @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane-demo.6.in ${qv_pack}/quorvane-demo.6 @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane.metainfo.xml.in
-               ${qv_pack}/quorvane.metainfo.xml @ONLY)
+set(QV_APP_ID org.example.quorvane)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/${QV_APP_ID}.metainfo.xml.in
+               ${qv_pack}/${QV_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${qv_pack}/changelog @ONLY)
 set(qv_compressed quorvane.6 quorvane-demo.6 changelog)
 foreach(name ${qv_compressed})
@@ -83,55 +88,18 @@ list(TRANSFORM qv_compressed REPLACE "(.+)" "${qv_pack}/\\1.gz")
 add_custom_target(packaging_docs ALL DEPENDS ${qv_compressed})
 
 install(FILES ${qv_pack}/quorvane.6.gz ${qv_pack}/quorvane-demo.6.gz DESTINATION share/man/man6)
-install(FILES ${qv_pack}/quorvane.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${qv_pack}/${QV_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${qv_pack}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION ${QV_DOC_DIR})
-install(FILES ${CMAKE_SOURCE_DIR}/data/fonts/LICENSE-DejaVu.txt DESTINATION ${QV_DOC_DIR})
 
-# Where the launchers go is known only when installing: cmake --install --prefix
-# may pick any prefix. Only the distribution's /usr gets Debian's games/ and the
-# lintian overrides, which mean nothing elsewhere.
-install(CODE "
-  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-    set(qv_games_dir games)
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" TYPE FILE
-         RENAME quorvane FILES \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides\")
-  else()
-    set(qv_games_dir bin)
-  endif()
-  foreach(program ${qv_programs})
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${qv_games_dir}\" TYPE FILE
-         FILES \"${qv_links}/launchers/\${program}\")
-  endforeach()
-  set(qv_launcher \"\${CMAKE_INSTALL_PREFIX}/\${qv_games_dir}/quorvane\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/packaging/quorvane.desktop.in\"
-                 \"${qv_pack}/quorvane.desktop\" @ONLY)
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE
-       FILES \"${qv_pack}/quorvane.desktop\")")
+# What depends on the prefix, known only when installing (cmake --install
+# --prefix may pick any): the launchers' folder, the menu entry that starts
+# them, the font links and Debian's own files. The script is written now and
+# writes only under the destination then.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/InstallPrefix.cmake.in
+               ${CMAKE_BINARY_DIR}/InstallPrefix.cmake @ONLY)
+install(SCRIPT ${CMAKE_BINARY_DIR}/InstallPrefix.cmake)
 
-set(CPACK_PACKAGE_NAME quorvane)
-set(CPACK_PACKAGE_VERSION ${QV_VERSION})
-set(CPACK_PACKAGE_CONTACT ${QV_MAINTAINER})
-set(CPACK_GENERATOR DEB)
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xdg-user-dirs")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arena shooter in glowing geometry")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
-Quorvane is a single-player real-time 2D arena shooter. Steer a round ship
-over a scrolling field with the arrow keys or W, A, S, D, aim with the mouse
-and fire with the left button, while coloured polygon enemies wander, shoot
-and ram. Shooters grow more corners, and more health, as the kill count
-rises.
-
-Five weapons (proton gun, star gun, laser gun, laser shotgun and particle
-cannon) come as pick-ups, along with repairs and bombs. The game needs
-OpenGL; it runs in a window or full screen.]=])
-include(CPack)
+# The package's control file; its version, date and Installed-Size come from
+# the changelog and the staged tree when scripts/package.sh builds it.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/control.in ${qv_pack}/control @ONLY)

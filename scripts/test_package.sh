@@ -38,8 +38,8 @@ case "$(basename "$deb")" in
 esac
 [ "$(dpkg-deb -f "$deb" Section)" = games ] && pass "section games" || fail "section"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 liballegro4.4 libgl1 libpng16-16 libfreetype6; do
-    [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+for lib in libc6 liballegro4.4 libgl1 libpng16-16 libfreetype6 fonts-dejavu-core; do
+    [[ ", $depends," == *", $lib"[\ ,]* ]] || fail "Depends lacks $lib: $depends"
 done
 
 sysroot="$work/root"
@@ -47,10 +47,9 @@ dpkg-deb -x "$deb" "$sysroot"
 for path in usr/games/quorvane usr/lib/games/quorvane/quorvane \
     usr/games/quorvane-demo usr/lib/games/quorvane/quorvane-demo \
     usr/share/man/man6/quorvane-demo.6.gz usr/share/lintian/overrides/quorvane \
-    usr/share/games/quorvane/backgrounds/1.png usr/share/games/quorvane/fonts/main.ttf \
-    usr/share/applications/quorvane.desktop usr/share/metainfo/quorvane.metainfo.xml \
-    usr/share/man/man6/quorvane.6.gz usr/share/doc/quorvane/copyright \
-    usr/share/doc/quorvane/LICENSE-DejaVu.txt; do
+    usr/share/games/quorvane/backgrounds/1.png \
+    usr/share/applications/quorvane.desktop usr/share/metainfo/org.example.quorvane.metainfo.xml \
+    usr/share/man/man6/quorvane.6.gz usr/share/doc/quorvane/copyright; do
     [ -e "$sysroot/$path" ] || fail "missing /$path"
 done
 for program in quorvane quorvane-demo; do
@@ -58,6 +57,14 @@ for program in quorvane quorvane-demo; do
         fail "launcher link $program"
 done
 [ "$(readlink "$sysroot/usr/lib/games/quorvane/data")" = ../../../share/games/quorvane ] || fail "data link"
+# The fonts are fonts-dejavu-core's, linked under the game's names.
+fonts=/usr/share/fonts/truetype/dejavu
+for link in main.ttf:DejaVuSans.ttf fps.ttf:DejaVuSansMono.ttf; do
+    [ "$(readlink "$sysroot/usr/share/games/quorvane/fonts/${link%%:*}")" = "../../../fonts/truetype/dejavu/${link#*:}" ] ||
+        fail "font link ${link%%:*}"
+    [ "$(dpkg-query -S "$fonts/${link#*:}" 2>&1)" = "fonts-dejavu-core: $fonts/${link#*:}" ] ||
+        fail "$fonts/${link#*:} is not fonts-dejavu-core's"
+done
 for size in 48 64 128 256; do
     icon="$sysroot/usr/share/icons/hicolor/${size}x${size}/apps/quorvane.png"
     [[ "$(file -b "$icon" 2>&1)" == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] ||
@@ -74,6 +81,43 @@ for tree in "$root" "$dir"; do
 done
 [ $status -eq 0 ] && pass "layout, links, icons and no build paths"
 
+# No copy of a font Debian ships: no file named like one, none with the same
+# bytes under another name.
+declare -A sizes=()
+while IFS= read -r -d '' file; do
+    sizes[$(stat -c %s "$file")]+="$file"$'\n'
+done < <(find "$sysroot" -type f -print0)
+while IFS= read -r -d '' font; do
+    name=$(basename "$font")
+    found=$(find "$sysroot" -name "$name")
+    [ -z "$found" ] || fail "the package holds a file named like $font: $found"
+    while IFS= read -r file; do
+        [ -n "$file" ] && cmp -s "$file" "$font" && fail "${file#"$sysroot"} is a copy of $font"
+    done <<<"${sizes[$(stat -c %s "$font")]:-}"
+done < <(find /usr/share/fonts -type f -print0)
+[ $status -eq 0 ] && pass "depends on fonts-dejavu-core and holds no copy of a font under /usr/share/fonts"
+
+# The copyright file's patterns name source files (Debian's own parser judges):
+# every file of the source has a paragraph, and every licence its text.
+out=$(cd "$root" && { git ls-files 2>/dev/null || find . -path ./build -prune -o -type f -printf '%P\n'; } |
+    /usr/bin/python3 -c '
+import sys
+from debian.copyright import Copyright
+with open(sys.argv[1]) as f:
+    c = Copyright(f, strict=True)
+texts = {p.license.synopsis for p in c.all_license_paragraphs()}
+for name in sys.stdin.read().split("\n"):
+    if not name:
+        continue
+    p = c.find_files_paragraph(name)
+    if p is None:
+        print("no paragraph for", name)
+    elif not p.license.text and p.license.synopsis not in texts:
+        print("no licence text for", name, p.license.synopsis)
+' packaging/copyright 2>&1)
+[ -z "$out" ] || fail "copyright: $out"
+[ $status -eq 0 ] && pass "copyright: every source file has a paragraph and a licence text"
+
 # --- The metadata, judged by Debian's own tools ---
 # Every tag lintian can show, down to the pedantic and experimental ones; the
 # overrides installed with the package say why each of theirs is kept.
@@ -81,7 +125,7 @@ out=$(lintian --allow-root --pedantic -I -E "$deb" 2>&1) && [ -z "$out" ] || fai
 out=$(desktop-file-validate "$sysroot/usr/share/applications/quorvane.desktop" 2>&1) && [ -z "$out" ] ||
     fail "desktop-file-validate: $out"
 # Beyond its closing line "Validation was successful.", nothing: no info, no pedantic note.
-out=$(appstreamcli validate --no-net --pedantic "$sysroot/usr/share/metainfo/quorvane.metainfo.xml" 2>&1) &&
+out=$(appstreamcli validate-tree --no-net --pedantic "$sysroot" 2>&1) &&
     [ -z "$(grep -v -e '^$' -e '^. Validation was successful\.$' <<<"$out")" ] || fail "appstreamcli: $out"
 for page in quorvane quorvane-demo; do
     out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$sysroot/usr/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
@@ -103,7 +147,17 @@ done
 
 # --- cmake --install into a player's prefix: launchers on PATH, no Debian files ---
 prefix="$work/prefix"
+marker="$work/marker-install"
+touch "$marker"
+sleep 1
 cmake --install "$dir" --prefix "$prefix" >/dev/null
+# CMake's own list of what it installed is the one file it writes there.
+written=$(find "$dir" -newer "$marker" ! -name install_manifest.txt)
+[ -z "$written" ] || fail "cmake --install wrote into the build folder: $written"
+for link in main.ttf:DejaVuSans.ttf fps.ttf:DejaVuSansMono.ttf; do
+    [ "$(readlink "$prefix/share/games/quorvane/fonts/${link%%:*}")" = "$fonts/${link#*:}" ] ||
+        fail "cmake --install: font link ${link%%:*}"
+done
 grep -qx "Exec=$prefix/bin/quorvane" "$prefix/share/applications/quorvane.desktop" ||
     fail "cmake --install: menu entry does not start $prefix/bin/quorvane"
 [ -x "$prefix/bin/quorvane" ] && [ -x "$prefix/bin/quorvane-demo" ] &&
@@ -112,6 +166,9 @@ grep -qx "Exec=$prefix/bin/quorvane" "$prefix/share/applications/quorvane.deskto
 [ $status -eq 0 ] && pass "cmake --install under another prefix"
 
 # --- Playing the installed game ---
+# With its dependency's fonts where the package's links expect them.
+mkdir -p "$sysroot/usr/share/fonts/truetype"
+ln -s "$fonts" "$sysroot/usr/share/fonts/truetype/dejavu"
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
