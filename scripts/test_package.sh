@@ -98,17 +98,20 @@ done < <(find /usr/share/fonts -type f -print0)
 [ $status -eq 0 ] && pass "depends on fonts-dejavu-core and holds no copy of a font under /usr/share/fonts"
 
 # The copyright file's patterns name source files (Debian's own parser judges):
-# every file of the source has a paragraph, and every licence its text.
+# each pattern matches some, every file has a paragraph and every licence its text.
 out=$(cd "$root" && { git ls-files 2>/dev/null || find . -path ./build -prune -o -type f -printf '%P\n'; } |
     /usr/bin/python3 -c '
 import sys
-from debian.copyright import Copyright
+from debian.copyright import Copyright, globs_to_re
 with open(sys.argv[1]) as f:
     c = Copyright(f, strict=True)
+names = [n for n in sys.stdin.read().split("\n") if n]
 texts = {p.license.synopsis for p in c.all_license_paragraphs()}
-for name in sys.stdin.read().split("\n"):
-    if not name:
-        continue
+for p in c.all_files_paragraphs():
+    for pattern in p.files:
+        if not any(globs_to_re([pattern]).match(n) for n in names):
+            print("pattern", pattern, "names no source file")
+for name in names:
     p = c.find_files_paragraph(name)
     if p is None:
         print("no paragraph for", name)
@@ -116,7 +119,7 @@ for name in sys.stdin.read().split("\n"):
         print("no licence text for", name, p.license.synopsis)
 ' packaging/copyright 2>&1)
 [ -z "$out" ] || fail "copyright: $out"
-[ $status -eq 0 ] && pass "copyright: every source file has a paragraph and a licence text"
+[ $status -eq 0 ] && pass "copyright: its patterns name source files, each with a licence text"
 
 # --- The metadata, judged by Debian's own tools ---
 # Every tag lintian can show, down to the pedantic and experimental ones; the
