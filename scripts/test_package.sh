@@ -135,6 +135,9 @@ for page in quorvane quorvane-demo; do
     [ -z "$out" ] || fail "man $page: $out"
 done
 [ $status -eq 0 ] && pass "lintian, desktop-file-validate, appstreamcli, man"
+# Every hardening feature hardening-check knows, control-flow protection included.
+out=$(hardening-check "$sysroot/usr/lib/games/quorvane/quorvane" "$sysroot/usr/lib/games/quorvane/quorvane-demo" 2>&1) &&
+    pass "hardening-check on both programs" || fail "hardening-check: $out"
 
 # --- Both programs answer --help and --version without a display ---
 for program in quorvane quorvane-demo; do
