@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "shell/problems.h"
 #include "world/world.h"
@@ -44,9 +45,26 @@ std::string Unloadable(const std::string& name) {
     return S_ISDIR(st.st_mode) ? " (a folder, not a file)" : " (not a regular file)";
 }
 
+// A link whose target is gone (the fonts are links to another package's)
+// names that target, resolved from the folder the link really lies in.
+std::string DanglingLink(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path path = ol::ResolvePath(name);
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error)) || fs::exists(path, error)) return "";
+    fs::path target = fs::read_symlink(path, error);
+    if (error) return "";
+    if (target.is_relative()) {
+        const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+        if (error) return "";
+        target = (folder / target).lexically_normal();
+    }
+    return " (a link to missing " + target.string() + ")";
+}
+
 // A file that is there but did not load is named with why.
 void NoteFile(std::vector<std::string>& missing, const std::string& name) {
-    missing.push_back(FileExists(name) ? name + Unloadable(name) : name);
+    missing.push_back(FileExists(name) ? name + Unloadable(name) : name + DanglingLink(name));
 }
 
 void NoteBitmap(std::vector<std::string>& missing, const ol::Bitmap* bitmap,

@@ -259,6 +259,27 @@ TEST_F(IncompleteCopy, RefusesToStartNamingEveryMissingFile) {
     EXPECT_FALSE(Contains(line, "data/weapons/4.png")) << "4 is there; only 3 is missing";
 }
 
+// The fonts are links to a font package's files: with that package gone, the
+// line names the file the link wanted, from where the link lies (the data
+// folder is itself reached through a link when installed).
+TEST_F(IncompleteCopy, FontLinkToAMissingFileNamesItsTarget) {
+    fs::create_directory(dir / "lib");
+    fs::rename(dir / "data", dir / "lib/share");
+    fs::create_symlink("lib/share", dir / "data");
+    const fs::path fonts = dir / "lib/share/fonts";
+    fs::remove(fonts / "main.ttf");
+    fs::create_symlink("../../../fonts/gone.ttf", fonts / "main.ttf");
+    fs::remove(fonts / "fps.ttf");
+    fs::create_symlink(dir / "gone-mono.ttf", fonts / "fps.ttf");
+    const std::string line = RefusalLine();
+    EXPECT_TRUE(Contains(line, "data/fonts/main.ttf (a link to missing " +
+                                   (fs::canonical(dir) / "fonts/gone.ttf").string() + ")"))
+        << line;
+    EXPECT_TRUE(Contains(
+        line, "data/fonts/fps.ttf (a link to missing " + (dir / "gone-mono.ttf").string() + ")"))
+        << line;
+}
+
 // What stands in place of a data file may be anything: each is refused at
 // once, named with why on the one line, without reading it whole (a pipe
 // would block start-up for ever, a device or a sparse file of gigabytes
