@@ -1,4 +1,4 @@
-# Installation in the layout of a Debian game, and the .deb built from it by CPack:
+# Installation in the layout of a Debian game:
 #   lib/games/quorvane/   the executables, with a link "data" to the data below
 #   games/ or bin/        the launchers, links to the real executables: games/ under
 #                         the distribution's prefix /usr, bin/ under any other
