@@ -61,8 +61,10 @@ mapfile -t args < <(flags)
 # checkout the date of the changelog's latest entry.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)
-  [ -n "$SOURCE_DATE_EPOCH" ] ||
-    SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' "$root/packaging/changelog.in" | head -n 1)" +%s)
+  if [ -z "$SOURCE_DATE_EPOCH" ]; then
+    released=$(sed -n 's/^ -- .*  //p' "$root/packaging/changelog.in" | head -n 1)
+    SOURCE_DATE_EPOCH=$(date -d "${released:?no date in packaging/changelog.in}" +%s)
+  fi
 fi
 export SOURCE_DATE_EPOCH
 
