@@ -81,8 +81,8 @@ for tree in "$root" "$dir"; do
 done
 [ $status -eq 0 ] && pass "layout, links, icons and no build paths"
 
-# No copy of a font Debian ships: no file named like one, none with the same
-# bytes under another name.
+# No copy of a font Debian ships: no file named like one of the fonts under
+# /usr/share/fonts, none with the same bytes under another name.
 declare -A sizes=()
 while IFS= read -r -d '' file; do
     sizes[$(stat -c %s "$file")]+="$file"$'\n'
@@ -94,7 +94,8 @@ while IFS= read -r -d '' font; do
     while IFS= read -r file; do
         [ -n "$file" ] && cmp -s "$file" "$font" && fail "${file#"$sysroot"} is a copy of $font"
     done <<<"${sizes[$(stat -c %s "$font")]:-}"
-done < <(find /usr/share/fonts -type f -print0)
+done < <(find /usr/share/fonts -type f \( -iname '*.ttf' -o -iname '*.otf' -o -iname '*.ttc' -o -iname '*.pf[ab]' \
+    -o -iname '*.pcf*' -o -iname '*.woff*' \) -print0)
 [ $status -eq 0 ] && pass "depends on fonts-dejavu-core and holds no copy of a font under /usr/share/fonts"
 
 # The copyright file's patterns name source files (Debian's own parser judges):
