@@ -97,9 +97,11 @@ TEST_F(PadRumbleTest, APauseStopsTheShakeAndPausedFramesStayStill) {
     for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(ShakesOf(live).empty());
 }
 
-// The same hits, fed from a demo: the pad that happens to be plugged in
-// stays still.
+// The same hits, fed from a demo: the pad stays still, even one the game
+// took up in a live frame before.
 TEST_F(PadRumbleTest, AReplayNeverShakesThePad) {
+    LoopState live;
+    ShakesOf(live);
     std::vector<DemoFrame> frames(6);
     for (DemoFrame& f : frames) f.delta = 1.0f;
     ReplayFeed feed(frames);
