@@ -13,7 +13,7 @@ InputSnapshot ReadLiveInput();
 void TakeInput(const InputSnapshot& input);
 // The live frame's input step: reads the platform once and takes it.
 void UpdateMouse();
-// Starts reading gamepads (none, or SDL unable, leaves the keyboard and mouse
+// Starts reading gamepads (none, or no pad support, leaves the keyboard and mouse
 // alone and says nothing) and watching the window's focus.
 void StartLiveInput();
 // Forgets the pause, the pad's aim and any focus lost: a run starts unpaused.

@@ -4,7 +4,7 @@
 // demo, a bot) never read the pad and never shake it.
 #include "world/world.h"
 
-// Starts reading pads; without them (none, or SDL unable) nothing changes.
+// Starts reading pads; without them (none, or no pad support) nothing changes.
 void StartLivePad();
 // Forgets the pad's aim and the ship last seen: a run starts afresh.
 void ResetLivePad();
