@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "shell/input.h"
 #include "shell/livepad.h"
+#include "shell/startup.h"
 #include "shots/proton.h"
 #include "shots/shot.h"
 
@@ -39,7 +40,7 @@ protected:
     }
     void TearDown() override {
         pad.reset();
-        StopLivePad();
+        Exit();
         ResetLiveInput();
     }
 
