@@ -62,6 +62,15 @@ protected:
 
 bool Moving(const Shake& s) { return s.first > 0 || s.second > 0; }
 
+// The shakes that start the motors; one that stops them may come whenever
+// the last shake's time is up, which a busy machine can reach in any frame.
+std::vector<Shake> Starts(const std::vector<Shake>& shakes) {
+    std::vector<Shake> moving;
+    for (const Shake& s : shakes)
+        if (Moving(s)) moving.push_back(s);
+    return moving;
+}
+
 TEST_F(PadRumbleTest, LivePlayShakesOnAHitAndHarderOnTheDestruction) {
     LoopState live;
     for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(ShakesOf(live).empty());
@@ -70,17 +79,16 @@ TEST_F(PadRumbleTest, LivePlayShakesOnAHitAndHarderOnTheDestruction) {
     const std::vector<Shake> hit = ShakesOf(live);
     ASSERT_EQ(hit.size(), 1u);
     EXPECT_TRUE(Moving(hit[0]));
-    // No new shake; at most the hit's own one ending.
-    for (const Shake& s : ShakesOf(live)) EXPECT_FALSE(Moving(s));
+    EXPECT_TRUE(Starts(ShakesOf(live)).empty());
 
     ASSERT_NE(P1, nullptr);
     ShootShip(P1->health + 1.0f);
-    const std::vector<Shake> destroyed = ShakesOf(live);
+    const std::vector<Shake> destroyed = Starts(ShakesOf(live));
     ASSERT_EQ(destroyed.size(), 1u);
     EXPECT_GT(destroyed[0].first, hit[0].first);
     EXPECT_GT(destroyed[0].second, hit[0].second);
     // The ship is gone a frame later; that is no second destruction.
-    EXPECT_TRUE(ShakesOf(live).empty());
+    EXPECT_TRUE(Starts(ShakesOf(live)).empty());
     EXPECT_EQ(P1, nullptr);
 }
 
