@@ -9,43 +9,43 @@
 
 namespace {
 
-bool started = false;
-SDL_GameController* playing = nullptr;
-bool playingRumbles = false;
-bool rumbling = false;
+bool padsStarted = false;
+SDL_GameController* playingPad = nullptr;
+bool padHasRumble = false;
+bool padRumbling = false;
 // Joysticks SDL counted when they were last looked over for a pad to play; a
 // new one shows in the count. -1: look again whatever the count.
 int joysticksLookedOver = -1;
 
-float Axis(SDL_GameControllerAxis axis) {
-    return std::max(-1.0f, SDL_GameControllerGetAxis(playing, axis) / 32767.0f);
+float PadAxis(SDL_GameControllerAxis axis) {
+    return std::max(-1.0f, SDL_GameControllerGetAxis(playingPad, axis) / 32767.0f);
 }
 
-bool Held(SDL_GameControllerButton button) {
-    return SDL_GameControllerGetButton(playing, button) != 0;
+bool PadButton(SDL_GameControllerButton button) {
+    return SDL_GameControllerGetButton(playingPad, button) != 0;
 }
 
-PadState ReadPlaying() {
+PadState ReadPlayingPad() {
     PadState pad;
-    pad.leftX = Axis(SDL_CONTROLLER_AXIS_LEFTX);
-    pad.leftY = Axis(SDL_CONTROLLER_AXIS_LEFTY);
-    pad.rightX = Axis(SDL_CONTROLLER_AXIS_RIGHTX);
-    pad.rightY = Axis(SDL_CONTROLLER_AXIS_RIGHTY);
-    pad.trigger = std::max(0.0f, Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    pad.padLeft = Held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    pad.padRight = Held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    pad.padUp = Held(SDL_CONTROLLER_BUTTON_DPAD_UP);
-    pad.padDown = Held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    pad.shoulder = Held(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
-    pad.start = Held(SDL_CONTROLLER_BUTTON_START);
-    pad.back = Held(SDL_CONTROLLER_BUTTON_BACK);
+    pad.leftX = PadAxis(SDL_CONTROLLER_AXIS_LEFTX);
+    pad.leftY = PadAxis(SDL_CONTROLLER_AXIS_LEFTY);
+    pad.rightX = PadAxis(SDL_CONTROLLER_AXIS_RIGHTX);
+    pad.rightY = PadAxis(SDL_CONTROLLER_AXIS_RIGHTY);
+    pad.trigger = std::max(0.0f, PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    pad.padLeft = PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    pad.padRight = PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    pad.padUp = PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    pad.padDown = PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pad.shoulder = PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    pad.start = PadButton(SDL_CONTROLLER_BUTTON_START);
+    pad.back = PadButton(SDL_CONTROLLER_BUTTON_BACK);
     return pad;
 }
 
-void LetGo() {
-    SDL_GameControllerClose(playing);
-    playing = nullptr;
-    playingRumbles = rumbling = false;
+void LetGoOfPad() {
+    SDL_GameControllerClose(playingPad);
+    playingPad = nullptr;
+    padHasRumble = padRumbling = false;
     joysticksLookedOver = -1;
 }
 
@@ -55,15 +55,15 @@ void PickUpFirstPad() {
     const int count = SDL_NumJoysticks();
     if (count == joysticksLookedOver) return;
     joysticksLookedOver = count;
-    for (int i = 0; i < count && playing == nullptr; ++i)
-        if (SDL_IsGameController(i)) playing = SDL_GameControllerOpen(i);
-    if (playing != nullptr) playingRumbles = SDL_GameControllerHasRumble(playing);
+    for (int i = 0; i < count && playingPad == nullptr; ++i)
+        if (SDL_IsGameController(i)) playingPad = SDL_GameControllerOpen(i);
+    if (playingPad != nullptr) padHasRumble = SDL_GameControllerHasRumble(playingPad);
 }
 
 }  // namespace
 
 bool StartPads() {
-    if (started) return true;
+    if (padsStarted) return true;
     // Stop signals stay the game's: SDL would otherwise turn them into a quit
     // event that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -74,40 +74,40 @@ bool StartPads() {
     // The pads are polled, so no event is queued for nobody to take.
     SDL_JoystickEventState(SDL_IGNORE);
     SDL_GameControllerEventState(SDL_IGNORE);
-    started = true;
+    padsStarted = true;
     joysticksLookedOver = -1;
     return true;
 }
 
 PadReading ReadPads() {
     PadReading reading;
-    if (!started) return reading;
+    if (!padsStarted) return reading;
     // Also where SDL notices pads plugged in or pulled out.
     SDL_GameControllerUpdate();
-    if (playing != nullptr && !SDL_GameControllerGetAttached(playing)) {
-        LetGo();
+    if (playingPad != nullptr && !SDL_GameControllerGetAttached(playingPad)) {
+        LetGoOfPad();
         reading.lost = true;
     }
-    if (playing == nullptr) PickUpFirstPad();
-    if (playing != nullptr) reading.pad = ReadPlaying();
+    if (playingPad == nullptr) PickUpFirstPad();
+    if (playingPad != nullptr) reading.pad = ReadPlayingPad();
     return reading;
 }
 
 void RumblePad(float strength, int ms) {
-    if (!playingRumbles) return;
+    if (!padHasRumble) return;
     const float level = std::clamp(strength, 0.0f, 1.0f);
-    if (level == 0.0f && !rumbling) return;
+    if (level == 0.0f && !padRumbling) return;
     const auto motor = static_cast<Uint16>(level * 0xFFFF);
-    SDL_GameControllerRumble(playing, motor, motor, static_cast<Uint32>(std::max(ms, 0)));
-    rumbling = level > 0.0f;
+    SDL_GameControllerRumble(playingPad, motor, motor, static_cast<Uint32>(std::max(ms, 0)));
+    padRumbling = level > 0.0f;
 }
 
 void StopPads() {
-    if (!started) return;
-    if (playing != nullptr) {
+    if (!padsStarted) return;
+    if (playingPad != nullptr) {
         RumblePad(0.0f, 0);
-        LetGo();
+        LetGoOfPad();
     }
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    started = false;
+    padsStarted = false;
 }
