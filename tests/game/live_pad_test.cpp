@@ -143,10 +143,24 @@ TEST_F(LivePadTest, PlayStationNumberingThroughTheConfigVariableNeverPausesOrQui
         unsigned keys;
         bool fires, paused;
     } cases[] = {
-        {"L2", [&] { pad.Button(ps::kL2, true), pad.Trigger(ps::kL2Axis, 1.0f); }, 0, false, false},
-        {"R2", [&] { pad.Button(ps::kR2, true), pad.Trigger(ps::kR2Axis, 1.0f); }, 0, true, false},
-        {"L2 and R2", [&] { pad.Button(ps::kL2, true), pad.Button(ps::kR2, true); }, 0, false,
-         false},
+        {"L2",
+         [&] {
+             pad.Button(ps::kL2, true);
+             pad.Trigger(ps::kL2Axis, 1.0f);
+         },
+         0, false, false},
+        {"R2",
+         [&] {
+             pad.Button(ps::kR2, true);
+             pad.Trigger(ps::kR2Axis, 1.0f);
+         },
+         0, true, false},
+        {"L2 and R2, buttons 6 and 7 alone",
+         [&] {
+             pad.Button(ps::kL2, true);
+             pad.Button(ps::kR2, true);
+         },
+         0, false, false},
         {"R1", [&] { pad.Button(ps::kR1, true); }, 0, true, false},
         {"cross", [&] { pad.Button(ps::kCross, true); }, 0, false, false},
         {"left stick left", [&] { pad.Stick(ps::kLeftX, -1.0f); }, IK_LEFT, false, false},
