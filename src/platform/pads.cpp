@@ -64,9 +64,9 @@ void PickUpFirstPad() {
 
 bool StartPads() {
     if (padsStarted) return true;
-    // Stop signals stay the game's: SDL would otherwise turn them into a quit
-    // event that nobody reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Stop signals stay the game's, whatever the environment says: SDL would
+    // otherwise turn them into a quit event that nobody reads.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         ol::Note(std::string("no gamepads: ") + SDL_GetError());
         return false;
