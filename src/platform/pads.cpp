@@ -13,9 +13,11 @@ bool padsStarted = false;
 SDL_GameController* playingPad = nullptr;
 bool padHasRumble = false;
 bool padRumbling = false;
-// Joysticks SDL counted when they were last looked over for a pad to play; a
-// new one shows in the count. -1: look again whatever the count.
-int joysticksLookedOver = -1;
+// The newest joystick when they were last looked over for a pad to play:
+// SDL numbers joysticks in the order they come, so one plugged in since is
+// newer. Pulling out the pad that played has them looked over again.
+SDL_JoystickID newestLookedOver = -1;
+bool lookAgain = true;
 
 float PadAxis(SDL_GameControllerAxis axis) {
     return std::max(-1.0f, SDL_GameControllerGetAxis(playingPad, axis) / 32767.0f);
@@ -46,15 +48,23 @@ void LetGoOfPad() {
     SDL_GameControllerClose(playingPad);
     playingPad = nullptr;
     padHasRumble = padRumbling = false;
-    joysticksLookedOver = -1;
+    lookAgain = true;
 }
 
-// A joystick SDL cannot name the controls of is no pad; it is looked at
-// again only once the count of joysticks changes.
+SDL_JoystickID NewestJoystick(int count) {
+    SDL_JoystickID newest = -1;
+    for (int i = 0; i < count; ++i) newest = std::max(newest, SDL_JoystickGetDeviceInstanceID(i));
+    return newest;
+}
+
+// A joystick SDL cannot name the controls of is no pad; it is not looked at
+// again until another joystick comes.
 void PickUpFirstPad() {
     const int count = SDL_NumJoysticks();
-    if (count == joysticksLookedOver) return;
-    joysticksLookedOver = count;
+    const SDL_JoystickID newest = NewestJoystick(count);
+    if (!lookAgain && newest <= newestLookedOver) return;
+    lookAgain = false;
+    newestLookedOver = newest;
     for (int i = 0; i < count && playingPad == nullptr; ++i)
         if (SDL_IsGameController(i)) playingPad = SDL_GameControllerOpen(i);
     if (playingPad != nullptr) padHasRumble = SDL_GameControllerHasRumble(playingPad);
@@ -75,7 +85,7 @@ bool StartPads() {
     SDL_JoystickEventState(SDL_IGNORE);
     SDL_GameControllerEventState(SDL_IGNORE);
     padsStarted = true;
-    joysticksLookedOver = -1;
+    lookAgain = true;
     return true;
 }
 

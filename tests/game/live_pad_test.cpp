@@ -227,6 +227,21 @@ TEST_F(LivePadTest, TheFirstPadPlaysAndTheNextTakesOverWhenItGoes) {
     EXPECT_TRUE(Input.paused);
 }
 
+// A joystick SDL cannot map is no pad; a pad that takes its place between
+// two frames is one, though the count of joysticks stays the same.
+TEST_F(LivePadTest, APadReplacingAnUnknownJoystickBetweenFramesIsPickedUp) {
+    auto unknown = std::make_unique<VirtualPad>(RawPlayStationPad());
+    ASSERT_TRUE(unknown->PluggedIn()) << SDL_GetError();
+    unknown->Stick(ps::kLeftX, 1.0f);
+    EXPECT_EQ(Step().keys, 0u);
+    unknown.reset();
+    VirtualPad pad(NamedPad());
+    ASSERT_TRUE(pad.PluggedIn()) << SDL_GetError();
+    pad.Stick(SDL_CONTROLLER_AXIS_LEFTX, -1.0f);
+    EXPECT_EQ(Step().keys, IK_LEFT);
+    EXPECT_FALSE(Input.paused);
+}
+
 // The right stick's aim lasts only as long as the pad: pulled out, the mouse
 // aims again.
 TEST_F(LivePadTest, ThePadsAimGoesWithThePad) {
