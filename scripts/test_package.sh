@@ -38,7 +38,7 @@ case "$(basename "$deb")" in
 esac
 [ "$(dpkg-deb -f "$deb" Section)" = games ] && pass "section games" || fail "section"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 liballegro4.4 libgl1 libpng16-16 libfreetype6 fonts-dejavu-core; do
+for lib in libc6 liballegro4.4 libgl1 libpng16-16 libfreetype6 libsdl2-2.0-0 fonts-dejavu-core; do
     [[ ", $depends," == *", $lib"[\ ,]* ]] || fail "Depends lacks $lib: $depends"
 done
 

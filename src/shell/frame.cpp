@@ -14,6 +14,7 @@
 #include "shell/cursor.h"
 #include "shell/hud.h"
 #include "shell/input.h"
+#include "shell/livepad.h"
 #include "shell/pause.h"
 #include "shell/screenshot.h"
 #include "shots/shot.h"
@@ -135,6 +136,7 @@ void RunFrame(LoopState& loop) {
     RunSpawners(loop);
     ReadEscape();
     Timed(loop.times.think, ThinkUnlessPaused);
+    RumbleOnShipHarm();
     CheckRunOver();
     ScreenshotWhileZHeld();
     Timed(loop.times.draw, SubmitDrawing);

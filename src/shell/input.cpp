@@ -4,8 +4,7 @@
 
 #include <atomic>
 
-#include "player/player.h"
-#include "shell/pad.h"
+#include "shell/livepad.h"
 #include "shell/pause.h"
 
 namespace {
@@ -21,14 +20,6 @@ constexpr KeyBit kKeys[] = {
     {KEY_ESC, IK_ESC},   {KEY_Z, IK_Z},         {KEY_P, IK_PAUSE}, {KEY_PAUSE, IK_PAUSE},
 };
 
-// Where a pad's controls sit among its axes and buttons: the layout of an
-// Xbox-style pad under Linux, or the right stick on axes 2 and 3 of a pad
-// with only four.
-constexpr int kMaxAxes = 8;
-constexpr int kShoulderButton = 5, kBackButton = 6, kStartButton = 7;
-
-bool padFound = false;
-PadMemory padMemory;
 PauseLatch pauseLatch;
 // Whether the window is without the keyboard's focus, as Allegro's switch
 // callbacks (run outside the game thread) leave it.
@@ -47,49 +38,6 @@ bool FocusJustLost() {
     return stepsAway == 2;
 }
 
-float Axis(const int (&axes)[kMaxAxes], int count, int index) {
-    return index < count ? axes[index] / 128.0f : 0.0f;
-}
-
-bool Button(int index) { return index < joy[0].num_buttons && joy[0].button[index].b != 0; }
-
-// The first pad's axes, stick by stick, in the order its driver numbers them.
-int ReadAxes(int (&axes)[kMaxAxes]) {
-    int count = 0;
-    for (int s = 0; s < joy[0].num_sticks; ++s)
-        for (int a = 0; a < joy[0].stick[s].num_axis && count < kMaxAxes; ++a)
-            axes[count++] = joy[0].stick[s].axis[a].pos;
-    return count;
-}
-
-bool ReadPad(PadState& pad) {
-    if (!padFound || poll_joystick() != 0 || num_joysticks < 1) return false;
-    int axes[kMaxAxes] = {};
-    const int count = ReadAxes(axes);
-    const bool full = count >= 6;
-    pad.leftX = Axis(axes, count, 0);
-    pad.leftY = Axis(axes, count, 1);
-    pad.rightX = Axis(axes, count, full ? 3 : 2);
-    pad.rightY = Axis(axes, count, full ? 4 : 3);
-    // A trigger rests at one end of its axis.
-    pad.trigger = full ? (Axis(axes, count, 5) + 1.0f) / 2.0f : 0.0f;
-    pad.padLeft = Axis(axes, count, 6) < -0.5f;
-    pad.padRight = Axis(axes, count, 6) > 0.5f;
-    pad.padUp = Axis(axes, count, 7) < -0.5f;
-    pad.padDown = Axis(axes, count, 7) > 0.5f;
-    pad.shoulder = Button(kShoulderButton);
-    pad.back = Button(kBackButton);
-    pad.start = Button(kStartButton);
-    return true;
-}
-
-PadScene ShipOnScreen() {
-    PadScene scene;
-    scene.shipX = P1 != nullptr ? P1->x - CamX : ScreenW / 2.0f;
-    scene.shipY = P1 != nullptr ? P1->y - CamY : ScreenH / 2.0f;
-    return scene;
-}
-
 }  // namespace
 
 InputSnapshot ReadPlatformInput() {
@@ -103,10 +51,11 @@ InputSnapshot ReadPlatformInput() {
 }
 
 InputSnapshot ReadLiveInput() {
-    InputSnapshot input = ReadPlatformInput();
-    PadState pad;
-    if (ReadPad(pad)) input = ApplyPad(input, pad, ShipOnScreen(), padMemory);
-    input.paused = NextPaused(input, FocusJustLost(), pauseLatch);
+    bool padLost = false;
+    InputSnapshot input = AddLivePad(ReadPlatformInput(), padLost);
+    // A pad pulled out pauses as a lost focus does.
+    const bool focusLost = FocusJustLost();
+    input.paused = NextPaused(input, focusLost || padLost, pauseLatch);
     return input;
 }
 
@@ -118,7 +67,7 @@ void TakeInput(const InputSnapshot& input) {
 void UpdateMouse() { TakeInput(ReadLiveInput()); }
 
 void StartLiveInput() {
-    padFound = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+    StartLivePad();
     if (set_display_switch_mode(SWITCH_BACKGROUND) == 0) {
         set_display_switch_callback(SWITCH_OUT, OnSwitchOut);
         set_display_switch_callback(SWITCH_IN, OnSwitchIn);
@@ -127,7 +76,9 @@ void StartLiveInput() {
 }
 
 void ResetLiveInput() {
-    padMemory = PadMemory();
+    ResetLivePad();
     pauseLatch = PauseLatch();
     stepsAway = 0;
 }
+
+void StopLiveInput() { StopLivePad(); }

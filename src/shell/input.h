@@ -1,8 +1,8 @@
 #pragma once
 #include "world/world.h"
 
-// The one place the game reads Allegro's keyboard, mouse, joystick and the
-// window's focus.
+// The one place the game reads Allegro's keyboard, mouse and the window's
+// focus, and takes in the gamepad's part (livepad.h).
 
 // The keys and the mouse as they are now.
 InputSnapshot ReadPlatformInput();
@@ -13,8 +13,10 @@ InputSnapshot ReadLiveInput();
 void TakeInput(const InputSnapshot& input);
 // The live frame's input step: reads the platform once and takes it.
 void UpdateMouse();
-// Looks for a gamepad, once; none, or a failing driver, leaves the keyboard
-// and mouse alone and says nothing. Starts watching the window's focus.
+// Starts reading gamepads (none, or no pad support, leaves the keyboard and mouse
+// alone and says nothing) and watching the window's focus.
 void StartLiveInput();
 // Forgets the pause, the pad's aim and any focus lost: a run starts unpaused.
 void ResetLiveInput();
+// Lets go of the gamepads.
+void StopLiveInput();

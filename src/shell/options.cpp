@@ -42,10 +42,14 @@ const char* GameUsage() {
            "  Z                       save sshot.png (see the manual page for where)\n"
            "  Escape                  quit (so does the window's close button)\n"
            "\n"
-           "gamepad (Xbox-style; a quarter of each stick's travel is a dead zone):\n"
+           "gamepad (by what its controls mean, through SDL's pad database; a quarter\n"
+           "of each stick's travel is a dead zone):\n"
            "  left stick or d-pad     steer\n"
            "  right stick             aim; pushed past 3/4 of its travel it also fires\n"
            "  right trigger/shoulder  fire\n"
            "  Start                   pause and resume\n"
-           "  Back                    quit\n";
+           "  Back                    quit\n"
+           "  The first pad connected plays, also one plugged in during a run; pulling\n"
+           "  it out pauses. A pad with rumble shakes when the ship is hit or destroyed.\n"
+           "  SDL_GAMECONTROLLERCONFIG adds a mapping for a pad SDL does not know.\n";
 }

@@ -70,3 +70,11 @@ InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const PadState& pad, const
     if (Firing(pad)) input.buttons |= 1;
     return input;
 }
+
+std::optional<Jolt> JoltFor(ShipSeen& last, const ShipSeen& now) {
+    const bool wasAlive = last.seen && last.health > 0.0f;
+    const bool fell = wasAlive && now.health < last.health;
+    last = now;
+    if (!fell) return std::nullopt;
+    return now.health > 0.0f ? kHitJolt : kDestroyedJolt;
+}

@@ -2,19 +2,12 @@
 // A twin-stick gamepad as one more source of the frame's input snapshot: the
 // left stick or d-pad steers like the direction keys, the right stick aims
 // and, pushed firmly, fires; the right trigger or shoulder fires; Start
-// toggles the pause and Back ends the run like Escape.
-#include "world/world.h"
+// toggles the pause and Back ends the run like Escape. And what the pad's
+// rumble tells of the ship.
+#include <optional>
 
-// One reading of a pad. Sticks run -1..1 with right and down positive.
-struct PadState {
-    float leftX = 0.0f, leftY = 0.0f;
-    float rightX = 0.0f, rightY = 0.0f;
-    float trigger = 0.0f;  // right trigger, 0 released .. 1 fully pressed
-    bool padLeft = false, padRight = false, padUp = false, padDown = false;
-    bool shoulder = false;  // right shoulder button
-    bool start = false;
-    bool back = false;
-};
+#include "platform/pads.h"
+#include "world/world.h"
 
 // Where the pad's aim starts from: the ship's screen position (the screen's
 // centre once the ship is gone).
@@ -47,3 +40,22 @@ constexpr float kPadAimReach = 160.0f;
 // zone, and again as soon as the mouse moves.
 InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const PadState& pad, const PadScene& scene,
                        PadMemory& memory);
+
+// A shake of the pad: strength 0..1 for ms milliseconds.
+struct Jolt {
+    float strength = 0.0f;
+    int ms = 0;
+};
+constexpr Jolt kHitJolt{0.5f, 150};
+constexpr Jolt kDestroyedJolt{1.0f, 600};
+
+// The ship as one look saw it; a destroyed ship has no health left.
+struct ShipSeen {
+    bool seen = false;  // false before the first look of a run
+    float health = 0.0f;
+};
+
+// What the ship went through since the last look, now, if it calls for a
+// jolt: hit (its health fell) or destroyed (its health ran out). last
+// becomes now.
+std::optional<Jolt> JoltFor(ShipSeen& last, const ShipSeen& now);

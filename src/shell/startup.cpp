@@ -142,6 +142,7 @@ void RestartRun(unsigned seed) {
 void Exit() {
     mAngle = 0.0f;
     Game = false;
+    StopLiveInput();
     DeleteShip();
     KillFonts();
     KillImages();

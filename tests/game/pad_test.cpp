@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,44 @@ TEST(PadButtons, StartIsThePauseKeyAndBackIsEscape) {
     pad.back = true;
     EXPECT_EQ(ApplyPad(Mouse(0, 0), pad, kShipAt300x200, memory).keys, IK_ESC);
     EXPECT_FALSE(ApplyPad(Mouse(0, 0), pad, kShipAt300x200, memory).paused);
+}
+
+// A look at the ship against the last one: health falling is a hit, health
+// running out the destruction; healing, a first look or a ship long gone is
+// nothing.
+TEST(PadRumble, HitsAndTheDestructionCallForJolts) {
+    const ShipSeen unseen;
+    auto at = [](float health) { return ShipSeen{true, health}; };
+    const struct {
+        const char* name;
+        ShipSeen last, now;
+        std::optional<Jolt> jolt;
+    } cases[] = {
+        {"first look of a run", unseen, at(5.0f), std::nullopt},
+        {"first look, ship already hurt", unseen, at(2.0f), std::nullopt},
+        {"unharmed", at(5.0f), at(5.0f), std::nullopt},
+        {"healed", at(3.0f), at(4.0f), std::nullopt},
+        {"grazed", at(5.0f), at(4.99f), kHitJolt},
+        {"hit", at(5.0f), at(4.0f), kHitJolt},
+        {"destroyed", at(1.0f), at(0.0f), kDestroyedJolt},
+        {"destroyed from full health", at(5.0f), at(0.0f), kDestroyedJolt},
+        {"gone since", at(0.0f), at(0.0f), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShipSeen last = c.last;
+        const std::optional<Jolt> jolt = JoltFor(last, c.now);
+        ASSERT_EQ(jolt.has_value(), c.jolt.has_value());
+        if (jolt) {
+            EXPECT_EQ(jolt->strength, c.jolt->strength);
+            EXPECT_EQ(jolt->ms, c.jolt->ms);
+        }
+        EXPECT_EQ(last.health, c.now.health);
+        EXPECT_TRUE(last.seen);
+    }
+    // The destruction is felt longer and harder than a hit.
+    EXPECT_GT(kDestroyedJolt.ms, kHitJolt.ms);
+    EXPECT_GT(kDestroyedJolt.strength, kHitJolt.strength);
 }
 
 }  // namespace
