@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "ol/Canvas.h"
 #include "player/player.h"
 #include "shell/pad.h"
 #include "shell/pause.h"
@@ -96,8 +97,9 @@ InputSnapshot ReadPlatformInput() {
     InputSnapshot input;
     for (const KeyBit& k : kKeys)
         if (key[k.scancode]) input.keys |= k.bit;
-    input.mouseX = mouse_x;
-    input.mouseY = mouse_y;
+    const ol::ViewPoint pointer = ol::View::FromWindow(mouse_x, mouse_y);
+    input.mouseX = pointer.x;
+    input.mouseY = pointer.y;
     input.buttons = mouse_b;
     return input;
 }
