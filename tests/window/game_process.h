@@ -126,6 +126,7 @@ public:
     XConnection& operator=(const XConnection&) = delete;
 
     bool Ok() const { return display != nullptr; }
+    Display* Raw() const { return display; }
 
     std::string Title(Window w) const {
         char* name = nullptr;
