@@ -205,8 +205,9 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     shown.width = windowW;
     shown.height = windowH;
     shown.view = PlaceView(viewWidth, viewHeight, windowW, windowH);
-    // The pointer is read in window pixels, all of them.
-    set_mouse_range(0, 0, windowW - 1, windowH - 1);
+    // The pointer is read in window pixels, all of them, also where the
+    // window manager gave the window another size than the one it opened at.
+    if (mouse_driver != nullptr) set_mouse_range(0, 0, windowW - 1, windowH - 1);
     const ViewRect& v = shown.view;
     glViewport(v.x, windowH - v.y - v.height, v.width, v.height);
     glMatrixMode(GL_PROJECTION);
