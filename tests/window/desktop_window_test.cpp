@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,36 @@ TEST_F(OnALargeDesktop, FullScreenCoversTheMonitorWithTheViewBetweenBlackBars) {
 TEST_F(OnALargeDesktop, ScaleTwoOpensAWindowTwiceTheView) {
     Open({"-scale", "2"}, 1600, 1200);
     QuitCleanly();
+}
+
+// The run sees the pointer in view pixels, wherever it is on the monitor; a
+// recording keeps what the run saw, frame by frame.
+TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
+    char folder[] = "/tmp/qv_desktop_pointerXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/pointer.qvd";
+    ASSERT_TRUE(game.Start({"record", file, "-f"}, qvtest::kDemo));
+    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+    qvtest::XConnection look(server.display);
+    ASSERT_TRUE(qvtest::WaitFor(5.0, [&] { return look.Size(game.window) == std::make_pair(kW, kH); }));
+    // The monitor's centre, a point over the left bar and its bottom-right corner.
+    for (auto [px, py] : {std::pair{1280, 720}, std::pair{10, 700}, std::pair{kW - 1, kH - 1}}) {
+        ASSERT_TRUE(game.Point(px, py));
+        qvtest::Sleep(1.0);
+    }
+    QuitCleanly();
+    Demo recorded;
+    std::string error;
+    ASSERT_TRUE(ReadDemo(file, recorded, error)) << error;
+    std::set<std::pair<int, int>> seen;
+    for (const DemoFrame& f : recorded.frames) seen.insert({f.input.mouseX, f.input.mouseY});
+    EXPECT_EQ(seen.count({400, 300}), 1u) << "the centre";
+    EXPECT_EQ(seen.count({0, 291}), 1u) << "over the left bar: 700 / 2.4 rows down";
+    EXPECT_EQ(seen.count({799, 599}), 1u) << "the corner";
+    for (const auto& [vx, vy] : seen) {
+        EXPECT_TRUE(vx >= 0 && vx < 800 && vy >= 0 && vy < 600) << vx << "," << vy;
+    }
+    fs::remove_all(folder);
 }
 
 // A played demo's world does not depend on how a window shows it. The
