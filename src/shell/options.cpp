@@ -21,8 +21,9 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             if (n != nullptr && (n[0] == '2' || n[0] == '3' || n[0] == '4') && n[1] == '\0')
                 options.scale = n[0] - '0';
             else
-                options.error = n == nullptr ? std::string("-scale needs a factor: 2, 3 or 4")
-                                             : std::string("-scale takes 2, 3 or 4, not '") + n + "'";
+                options.error = n == nullptr
+                                    ? std::string("-scale needs a factor: 2, 3 or 4")
+                                    : std::string("-scale takes 2, 3 or 4, not '") + n + "'";
         }
         if (std::strcmp(arg, "-v") == 0) options.verbose = true;
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) options.help = true;

@@ -6,7 +6,7 @@ struct Options {
     int width = 800;
     int height = 600;
     bool fullscreen = false;
-    int scale = 1;  // a window this many times the view (-scale N); full screen ignores it
+    int scale = 1;         // a window this many times the view (-scale N); full screen ignores it
     bool help = false;     // print the usage and stop, before any window opens
     bool version = false;  // print the version and stop
     bool verbose = false;  // also print notes that need nothing of the player

@@ -7,8 +7,8 @@
 
 bool OpenScreen(int width, int height, ol::Presentation presentation, int rate) {
     if (!ol::Setup::SetupScreen(width, height, presentation, 32, 8, rate)) {
-        Fail("cannot open the screen: " + WindowName(width, height) + " failed: " +
-             ScreenProblem());
+        Fail("cannot open the screen: " + WindowName(width, height) +
+             " failed: " + ScreenProblem());
         return false;
     }
     const ol::Presentation opened = ol::View::Opened();

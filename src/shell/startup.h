@@ -3,7 +3,8 @@
 
 #include "ol/core/ViewPlacement.h"
 
-// Opens the screen showing a view of width x height as presentation asks, creates the opening population and loads every asset.
+// Opens the screen, creates the opening population and loads every asset.
+// The screen shows a view of width x height as presentation asks.
 // rand() is seeded with seed, or with the time in seconds when there is none.
 // Returns false, after one clear line on standard error, when the game
 // cannot run (no display, no window, missing assets). True with Game

@@ -82,7 +82,9 @@ std::vector<unsigned long> Grab(Display* d, int x, int y, int w, int h) {
     return pixels;
 }
 
-bool Dark(unsigned long p) { return (p >> 16 & 0xFF) <= 4 && (p >> 8 & 0xFF) <= 4 && (p & 0xFF) <= 4; }
+bool Dark(unsigned long p) {
+    return (p >> 16 & 0xFF) <= 4 && (p >> 8 & 0xFF) <= 4 && (p & 0xFF) <= 4;
+}
 
 double LitShare(const std::vector<unsigned long>& pixels) {
     if (pixels.empty()) return 0.0;
@@ -136,7 +138,8 @@ TEST_F(OnALargeDesktop, FullScreenCoversTheMonitorWithTheViewBetweenBlackBars) {
     // 800x600 scaled 2.4 times is 1920x1440: 320 pixels left over on each side.
     // The first frames are nearly black on purpose (the kit's start-up).
     ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return LitShare(Grab(x, 320, 0, 1920, kH)) > 0.9; }))
-        << "no picture; stderr:\n" << game.Stderr();
+        << "no picture; stderr:\n"
+        << game.Stderr();
     EXPECT_EQ(LitShare(Grab(x, 0, 0, 320, kH)), 0.0) << "left bar";
     EXPECT_EQ(LitShare(Grab(x, kW - 320, 0, 320, kH)), 0.0) << "right bar";
     // The view's edge columns are the picture's, not bars.
@@ -159,7 +162,8 @@ TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
     ASSERT_TRUE(game.Start({"record", file, "-f"}, qvtest::kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     qvtest::XConnection look(server.display);
-    ASSERT_TRUE(qvtest::WaitFor(5.0, [&] { return look.Size(game.window) == std::make_pair(kW, kH); }));
+    ASSERT_TRUE(
+        qvtest::WaitFor(5.0, [&] { return look.Size(game.window) == std::make_pair(kW, kH); }));
     // The monitor's centre, a point over the left bar and its bottom-right corner.
     for (auto [px, py] : {std::pair{1280, 720}, std::pair{10, 700}, std::pair{kW - 1, kH - 1}}) {
         ASSERT_TRUE(game.Point(px, py));

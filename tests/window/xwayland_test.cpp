@@ -108,7 +108,8 @@ TEST(UnderXWayland, FullScreenCoversTheOutputAndTheScreenshotShowsTheView) {
 
     ASSERT_TRUE(game.KeyDown("z"));
     ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [] { return fs::exists(kShot); }))
-        << "no screenshot; stderr:\n" << game.Stderr();
+        << "no screenshot; stderr:\n"
+        << game.Stderr();
     qvtest::Sleep(1.0);  // later frames than the nearly black first ones
     game.KeyUp("z");
     ASSERT_TRUE(game.KeyDown("Escape"));

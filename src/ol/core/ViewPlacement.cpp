@@ -8,8 +8,8 @@ ViewRect PlaceView(int viewW, int viewH, int windowW, int windowH) {
     ViewRect r;
     if (viewW <= 0 || viewH <= 0 || windowW <= 0 || windowH <= 0) return r;
     // Compared as products, so that an exact fit is exact.
-    const bool widthBinds = static_cast<long long>(windowW) * viewH <=
-                            static_cast<long long>(windowH) * viewW;
+    const bool widthBinds =
+        static_cast<long long>(windowW) * viewH <= static_cast<long long>(windowH) * viewW;
     if (widthBinds) {
         r.scale = static_cast<float>(windowW) / static_cast<float>(viewW);
         r.width = windowW;

@@ -577,7 +577,8 @@ bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
         glScissor(w.view.x, w.height - w.view.y - w.view.height, w.view.width, w.view.height);
         const double start = ThreadSeconds();
         b.BlitFramebuffer(0, 0, width, height, across(x), down(y), across(x + width),
-                          down(y + height), GL_COLOR_BUFFER_BIT, k == 1.0f ? GL_NEAREST : GL_LINEAR);
+                          down(y + height), GL_COLOR_BUFFER_BIT,
+                          k == 1.0f ? GL_NEAREST : GL_LINEAR);
         b.counters.driverSeconds += ThreadSeconds() - start;
         glDisable(GL_SCISSOR_TEST);
         NoteDrawn();

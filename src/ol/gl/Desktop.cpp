@@ -22,8 +22,8 @@ bool PropertyHasAtom(Display* d, Window w, Atom property, Atom wanted) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 1024, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) != Success)
+    if (XGetWindowProperty(d, w, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) != Success)
         return false;
     bool found = false;
     if (type == XA_ATOM && format == 32 && data != nullptr) {

@@ -121,7 +121,9 @@ struct TextRenderer::Impl {
     // printable ASCII glyphs go in at once. False when the face has no such size.
     bool Fit(float to) {
         if (to == scale) return true;
-        const auto sized = [to](int v) { return std::max(1, static_cast<int>(std::lround(v * to))); };
+        const auto sized = [to](int v) {
+            return std::max(1, static_cast<int>(std::lround(v * to)));
+        };
         if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(sized(askedW)),
                                static_cast<FT_UInt>(sized(askedH))) != 0)
             return false;
@@ -323,7 +325,8 @@ void TextRenderer::Print(const std::string& text, int x, int y, int width, int a
             const Glyph& g = p.Get(NextCodePoint(text, i));
             pen += p.Kerning(previous, g);
             if (g.w > 0) {
-                const float gx = static_cast<float>(left + static_cast<int>((pen + 32) >> 6) + g.left);
+                const float gx =
+                    static_cast<float>(left + static_cast<int>((pen + 32) >> 6) + g.left);
                 const float gy = static_cast<float>(baseline - g.top);
                 const float gw = static_cast<float>(g.w), gh = static_cast<float>(g.h);
                 const Vec2D quad[4] = {{gx * toView, gy * toView},
