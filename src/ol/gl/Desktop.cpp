@@ -16,7 +16,7 @@ namespace backend {
 
 namespace {
 
-// The atoms a property of the given name holds (an XA_ATOM list), or none.
+// Whether a window's property, a list of atoms, holds wanted.
 bool PropertyHasAtom(Display* d, Window w, Atom property, Atom wanted) {
     Atom type = None;
     int format = 0;
@@ -111,14 +111,27 @@ void CoverOutput(int& width, int& height) {
         done = PropertyHasAtom(d, w, state, full);
         XUNLOCK();
     }
-    XLOCK();
-    XSync(d, False);
-    XWindowAttributes a = {};
-    if (XGetWindowAttributes(d, w, &a) && a.width > 0 && a.height > 0) {
-        width = a.width;
-        height = a.height;
+    // A manager may mark the state before it moves and sizes the window:
+    // the size counts once it has held for a tenth of a second.
+    auto readSize = [&](int& outW, int& outH) {
+        XLOCK();
+        XWindowAttributes a = {};
+        const bool ok = XGetWindowAttributes(d, w, &a) != 0;
+        XUNLOCK();
+        if (ok && a.width > 0 && a.height > 0) {
+            outW = a.width;
+            outH = a.height;
+        }
+    };
+    readSize(width, height);
+    for (int steady = 0, tries = 0; managed && steady < 5 && tries < 50; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int nowW = width, nowH = height;
+        readSize(nowW, nowH);
+        steady = nowW == width && nowH == height ? steady + 1 : 0;
+        width = nowW;
+        height = nowH;
     }
-    XUNLOCK();
 }
 
 }  // namespace backend
