@@ -166,7 +166,8 @@ TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
         qvtest::WaitFor(5.0, [&] { return look.Size(game.window) == std::make_pair(kW, kH); }));
     // Frames run once the picture shows.
     ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return LitShare(Grab(x, 320, 0, 1920, kH)) > 0.9; }))
-        << "no picture; stderr:\n" << game.Stderr();
+        << "no picture; stderr:\n"
+        << game.Stderr();
     // The monitor's centre, a point over the left bar and its bottom-right corner.
     for (auto [px, py] : {std::pair{1280, 720}, std::pair{10, 700}, std::pair{kW - 1, kH - 1}}) {
         ASSERT_TRUE(game.Point(px, py));
