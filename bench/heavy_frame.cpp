@@ -230,7 +230,7 @@ struct Args {
 int RunGame(const Args& a) {
     setenv("vblank_mode", "0", 1);
     if (a.holdHeap) HoldHeap();
-    if (!Init(kW, kH, false)) return 1;
+    if (!Init(kW, kH, ol::Presentation())) return 1;
     SwapIntervalZero();
     // The opening population was drawn from a time seed: the scene starts from ours.
     KillEnemies();

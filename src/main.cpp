@@ -17,8 +17,13 @@ int main(int argc, char** argv) {
         std::puts("quorvane " QV_VERSION);
         return 0;
     }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "quorvane: %s\n", options.error.c_str());
+        return 2;
+    }
     ol::SetNotes(options.verbose);
-    if (!Init(options.width, options.height, options.fullscreen)) return 1;
+    if (!Init(options.width, options.height, ol::Presentation{options.fullscreen, options.scale}))
+        return 1;
     LoopState loop;
     loop.spawnClock = 0.0f;
     loop.bonusTimer = 0.0f;

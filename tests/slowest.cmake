@@ -3,6 +3,7 @@
 # its own it knows only these; started last, one of them would run on alone.
 # A name that no longer matches a test is ignored.
 foreach(entry
+    "OnALargeDesktop.ADemoReplaysAlikeHeadlessScaledAndFullScreen 25"
     "PlayGame.ShipTakesTheGunOfEachWeaponPickupItReaches 20"
     "PauseInAWindow.PAndALostFocusStopTheWorldAndPlayResumesExactly 20"
     "DemoInAWindow.EveryEndOfARecordingKeepsADemoThatAgreesWithItself 15"

@@ -33,12 +33,12 @@ void Problem(const std::string& what) { std::fprintf(stderr, "%s%s\n", kProgram,
 void PrintDigest() { std::printf("digest %s\n", WorldDigest().c_str()); }
 
 // Opens the world a demo starts from: a window of its size, or none.
-bool StartWorld(const DemoHeader& header, bool headless) {
+bool StartWorld(const DemoHeader& header, bool headless, ol::Presentation presentation) {
     if (headless) {
         InitHeadless(header.width, header.height, header.seed);
         return true;
     }
-    return Init(header.width, header.height, false, header.seed);
+    return Init(header.width, header.height, presentation, header.seed);
 }
 
 // Frames at 85 fps have a Delta of 1; those before the first measurement
@@ -79,7 +79,7 @@ bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }
 
 }  // namespace
 
-int RecordDemo(const std::string& path, int width, int height) {
+int RecordDemo(const std::string& path, int width, int height, ol::Presentation presentation) {
     DemoHeader header;
     header.width = width;
     header.height = height;
@@ -93,7 +93,7 @@ int RecordDemo(const std::string& path, int width, int height) {
     SetFailPrefix(kProgram + path + ": ");
     recording = &writer;
     SetDisplayLostStep(SealRecording);
-    if (!Init(width, height, false, header.seed)) {
+    if (!Init(width, height, presentation, header.seed)) {
         // Nothing was played, so there is nothing to keep.
         SetDisplayLostStep(nullptr);
         writer.Discard();
@@ -116,7 +116,7 @@ int RecordDemo(const std::string& path, int width, int height) {
     return 0;
 }
 
-int ReplayDemo(const std::string& path, Replay how, bool headless) {
+int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentation presentation) {
     Demo demo;
     std::string error;
     if (!ReadDemo(path, demo, error)) {
@@ -124,7 +124,7 @@ int ReplayDemo(const std::string& path, Replay how, bool headless) {
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
-    if (!StartWorld(demo.header, headless)) return 1;
+    if (!StartWorld(demo.header, headless, presentation)) return 1;
     ReplayFeed feed(demo.frames);
     LoopState loop;
     loop.feed = &feed;
@@ -177,7 +177,7 @@ int Soak(const SoakOptions& options) {
     long run = 0;
     header.seed = SoakRunSeed(options.seed, run);
     SetFailPrefix(std::string(kProgram) + "soak: ");
-    if (!StartWorld(header, options.headless)) return 1;
+    if (!StartWorld(header, options.headless, ol::Presentation())) return 1;
 
     DemoWriter writer;
     std::string error;

@@ -2,17 +2,21 @@
 #include <cstdint>
 #include <string>
 
+#include "ol/core/ViewPlacement.h"
+
 // The demo program's commands. Each returns the process exit status and
 // prints the world's digest when its run ends.
 
-// Plays like the game in a window of width x height and writes the demo to path.
-int RecordDemo(const std::string& path, int width, int height);
+// Plays like the game with a view of width x height, shown as presentation
+// asks, and writes the demo to path.
+int RecordDemo(const std::string& path, int width, int height, ol::Presentation presentation);
 
 enum class Replay {
     Watch,  // at the recorded pace; Escape stops it
     Time,   // as fast as it goes, timing every frame
 };
-int ReplayDemo(const std::string& path, Replay how, bool headless);
+// The view is the demo's own size; presentation says how a window shows it.
+int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentation presentation);
 
 struct SoakOptions {
     long frames = 100000;

@@ -15,12 +15,14 @@
 namespace {
 
 const char* const kUsage =
-    "usage: quorvane-demo record FILE [-hi]\n"
-    "       quorvane-demo play FILE [--headless]\n"
-    "       quorvane-demo time FILE [--headless]\n"
+    "usage: quorvane-demo record FILE [-hi] [-f | -scale N]\n"
+    "       quorvane-demo play FILE [--headless | -f | -scale N]\n"
+    "       quorvane-demo time FILE [--headless | -f | -scale N]\n"
     "       quorvane-demo soak --frames N --seed S [--headless] [--demo FILE]\n"
     "                          [--heavy]\n"
     "       quorvane-demo --help | --version\n"
+    "-f shows the run full screen, -scale N (2, 3 or 4) in a window N times as\n"
+    "large; a demo always replays at the size it was recorded at (-hi).\n"
     "-v anywhere also prints notes that need no action, such as the driver's.\n";
 
 int Usage(const std::string& problem) {
@@ -36,26 +38,56 @@ bool ParseNumber(const char* text, long long lo, long long hi, long long& value)
     return errno == 0 && end != text && *end == '\0' && value >= lo && value <= hi;
 }
 
+// -f or -scale N at args[i] (N taking the next place): true when it is one,
+// with problem set when it is given wrongly.
+bool WindowSwitch(const std::vector<std::string>& args, size_t& i, ol::Presentation& shown,
+                  std::string& problem) {
+    if (args[i] == "-f") {
+        shown.fullScreen = true;
+        return true;
+    }
+    if (args[i] != "-scale") return false;
+    long long n = 0;
+    if (i + 1 < args.size() && ParseNumber(args[i + 1].c_str(), 2, 4, n))
+        shown.scale = static_cast<int>(n);
+    else
+        problem = "-scale needs a factor: 2, 3 or 4";
+    ++i;
+    return true;
+}
+
 int ReplayCommand(const std::vector<std::string>& args, Replay how) {
-    std::string file;
+    std::string file, problem;
     bool headless = false;
-    for (const std::string& a : args) {
+    ol::Presentation shown;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--headless")
             headless = true;
+        else if (WindowSwitch(args, i, shown, problem) && problem.empty())
+            continue;
+        else if (!problem.empty())
+            return Usage(problem);
+        else if (a == "-hi")
+            return Usage("-hi is for record: a demo replays at the size it was recorded at");
         else if (file.empty() && a.rfind("-", 0) != 0)
             file = a;
         else
             return Usage("unknown argument '" + a + "'");
     }
     if (file.empty()) return Usage("no demo file given");
-    return ReplayDemo(file, how, headless);
+    return ReplayDemo(file, how, headless, shown);
 }
 
 int Record(const std::vector<std::string>& args) {
-    std::string file;
+    std::string file, problem;
     int width = 800, height = 600;
-    for (const std::string& a : args) {
-        if (a == "-hi") {
+    ol::Presentation shown;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (WindowSwitch(args, i, shown, problem)) {
+            if (!problem.empty()) return Usage(problem);
+        } else if (a == "-hi") {
             width = 1024;
             height = 768;
         } else if (file.empty() && a.rfind("-", 0) != 0) {
@@ -65,7 +97,7 @@ int Record(const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) return Usage("no demo file given");
-    return RecordDemo(file, width, height);
+    return RecordDemo(file, width, height, shown);
 }
 
 int SoakCommand(const std::vector<std::string>& args) {

@@ -68,7 +68,8 @@ public:
     void FastBlit(float x, float y) const;
     void FinishFastBlitting() const;
 
-    // Copies the last shown frame into this bitmap, from screen point (x, y).
+    // Copies the view of the last shown frame, as shown (in window pixels,
+    // without the bars), into this bitmap, from its point (x, y).
     void CopyFromScreen(int x, int y);
     // Writes the image as an RGBA PNG into a new file in file's place (what
     // had the name is removed first, never written through); false on

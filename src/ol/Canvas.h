@@ -1,5 +1,8 @@
 #pragma once
+#include <string>
+
 #include "ol/core/Vec2D.h"
+#include "ol/core/ViewPlacement.h"
 
 namespace ol {
 
@@ -12,11 +15,18 @@ constexpr int kAllDevices = kKeyboard | kMouse | kTimer;
 // Installs Allegro with the devices asked for.
 // False, with a log line, when that cannot be done (e.g. no X display).
 bool SetupProgram(int devices = kAllDevices);
-// Opens a double-buffered window (or full screen) with a pixel projection and
-// alpha blending. Asks for swaps synchronised to the display. False, with a
-// log line, on failure; never crashes without a display.
-bool SetupScreen(int width, int height, bool fullscreen = false, int colorDepth = 32,
-                 int zDepth = 8, int refreshRate = 0);
+// Opens a double-buffered window showing a view of viewWidth x viewHeight
+// pixels, in which all drawing happens, with alpha blending. The window is the
+// view's size, a whole number of times it (the largest up to the asked one
+// that fits the screen), or a borderless one covering the output; the view is
+// scaled to fit it, centred between black bars. A full screen that cannot be
+// opened becomes a plain window, without a log line: View::FullScreenProblem
+// says why. Asks for swaps synchronised to the display. False, with a log
+// line, when no window opens; never crashes without a display.
+bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation = Presentation(),
+                 int colorDepth = 32, int zDepth = 8, int refreshRate = 0);
+bool SetupScreen(int width, int height, bool fullscreen, int colorDepth = 32, int zDepth = 8,
+                 int refreshRate = 0);
 // True while a GL context opened by SetupScreen is alive.
 bool IsScreenOpen();
 // Xlib cannot go on once its connection to the X server breaks, nor can a GL
@@ -27,6 +37,20 @@ bool IsScreenOpen();
 // action must be async-signal-safe: other threads may hold any lock.
 void SetDisplayLostAction(void (*action)());
 }  // namespace Setup
+
+// The open view and where the window shows it, for the layers above: nothing
+// else converts between view and window pixels.
+namespace View {
+// What SetupScreen opened (full screen, or a window of this scale).
+Presentation Opened();
+// Why a full screen asked for became a plain window; empty when it did not.
+const std::string& FullScreenProblem();
+// Where the view stands in the window, in window pixels, and how many window
+// pixels one view pixel spans; a view of its own size at 0,0 without a screen.
+ViewRect Shown();
+// The view pixel under a window pixel (the pointer's), clamped to the view.
+ViewPoint FromWindow(int windowX, int windowY);
+}  // namespace View
 
 namespace Canvas {
 constexpr int kWriteColorAndAlpha = 0;

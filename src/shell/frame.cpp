@@ -146,7 +146,8 @@ void RunFrame(LoopState& loop) {
 void SaveScreenshot() {
     // Kept for the run: the folder that took the last screenshot, and what was said.
     static ShotPlaces places = GameShotPlaces();
-    ol::Bitmap shot(ScreenW, ScreenH);
+    const ol::ViewRect shown = ol::View::Shown();
+    ol::Bitmap shot(shown.width, shown.height);
     shot.CopyFromScreen(0, 0);
     SaveShot(shot, places);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "ol/Canvas.h"
 #include "shell/livepad.h"
 #include "shell/pause.h"
 
@@ -44,8 +45,9 @@ InputSnapshot ReadPlatformInput() {
     InputSnapshot input;
     for (const KeyBit& k : kKeys)
         if (key[k.scancode]) input.keys |= k.bit;
-    input.mouseX = mouse_x;
-    input.mouseY = mouse_y;
+    const ol::ViewPoint pointer = ol::View::FromWindow(mouse_x, mouse_y);
+    input.mouseX = pointer.x;
+    input.mouseY = pointer.y;
     input.buttons = mouse_b;
     return input;
 }

@@ -16,6 +16,15 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.height = 768;
             options.fullscreen = true;
         }
+        if (std::strcmp(arg, "-scale") == 0) {
+            const char* n = i + 1 < argc ? argv[++i] : nullptr;
+            if (n != nullptr && (n[0] == '2' || n[0] == '3' || n[0] == '4') && n[1] == '\0')
+                options.scale = n[0] - '0';
+            else
+                options.error = n == nullptr
+                                    ? std::string("-scale needs a factor: 2, 3 or 4")
+                                    : std::string("-scale takes 2, 3 or 4, not '") + n + "'";
+        }
         if (std::strcmp(arg, "-v") == 0) options.verbose = true;
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) options.help = true;
         if (std::strcmp(arg, "--version") == 0) options.version = true;
@@ -24,12 +33,13 @@ Options ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* GameUsage() {
-    return "usage: quorvane [-hi] [-f] [-max] [-v]\n"
+    return "usage: quorvane [-hi] [-f] [-max] [-scale N] [-v]\n"
            "       quorvane --help | --version\n"
            "\n"
            "  -hi        play in 1024x768 instead of 800x600\n"
-           "  -f         play full screen\n"
-           "  -max       full screen in 1024x768\n"
+           "  -f         play full screen (the view scaled to fill the monitor)\n"
+           "  -max       full screen, showing 1024x768\n"
+           "  -scale N   a window N (2, 3 or 4) times as large, for big screens\n"
            "  -v         also print notes that need no action, such as the driver's\n"
            "  -h, --help print this help;  --version  print the version\n"
            "\n"

@@ -1,17 +1,21 @@
 #pragma once
+#include <string>
 
 // What the command line asks for.
 struct Options {
     int width = 800;
     int height = 600;
     bool fullscreen = false;
+    int scale = 1;         // a window this many times the view (-scale N); full screen ignores it
     bool help = false;     // print the usage and stop, before any window opens
     bool version = false;  // print the version and stop
     bool verbose = false;  // also print notes that need nothing of the player
+    std::string error;     // a switch given wrongly: the game says this and stops
 };
 
 // Every argument, argv[0] included, is compared exactly with "-hi", "-f",
-// "-max", "-v", "-h", "--help" and "--version"; anything else is ignored.
+// "-max", "-scale" (which takes the next one, 2, 3 or 4), "-v", "-h",
+// "--help" and "--version"; anything else is ignored.
 Options ParseCommandLine(int argc, const char* const* argv);
 
 // The text --help prints: switches and controls.

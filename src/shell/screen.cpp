@@ -5,16 +5,20 @@
 #include "ol/ol.h"
 #include "shell/problems.h"
 
-// Xvfb, for one, has no full-screen GL modes.
-bool OpenScreen(int width, int height, bool fullscreen, int rate) {
-    if (ol::Setup::SetupScreen(width, height, fullscreen, 32, 8, rate)) return true;
-    if (fullscreen) {
-        Fail("full screen is not available (" + ScreenProblem() + "); using " +
-             WindowName(width, height) + " instead");
-        // The title only reaches the window when it is set before the mode.
-        set_window_title("Quorvane");
-        if (ol::Setup::SetupScreen(width, height, false, 32, 8, rate)) return true;
+bool OpenScreen(int width, int height, ol::Presentation presentation, int rate) {
+    if (!ol::Setup::SetupScreen(width, height, presentation, 32, 8, rate)) {
+        Fail("cannot open the screen: " + WindowName(width, height) +
+             " failed: " + ScreenProblem());
+        return false;
     }
-    Fail("cannot open the screen: " + WindowName(width, height) + " failed: " + ScreenProblem());
-    return false;
+    const ol::Presentation opened = ol::View::Opened();
+    if (presentation.fullScreen && !opened.fullScreen) {
+        Fail("full screen is not available (" + ol::View::FullScreenProblem() + "); using " +
+             WindowName(width, height) + " instead");
+    } else if (!presentation.fullScreen && opened.scale < presentation.scale) {
+        Fail("-scale " + std::to_string(presentation.scale) + " does not fit the screen; using " +
+             WindowName(width * opened.scale, height * opened.scale) + " (-scale " +
+             std::to_string(opened.scale) + ")");
+    }
+    return true;
 }

@@ -71,7 +71,7 @@ void HoldHeap() {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
-bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) {
+bool Init(int width, int height, ol::Presentation presentation, std::optional<unsigned> seed) {
     HoldHeap();
     srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
     // Named once here rather than once for every file it holds.
@@ -93,12 +93,12 @@ bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) 
     // A run already ended has no use for a window or its assets.
     if (!Game) return true;
     request_refresh_rate(85);
-    if (!OpenScreen(width, height, fullscreen, get_refresh_rate())) {
+    if (!OpenScreen(width, height, presentation, get_refresh_rate())) {
         Game = false;
         return false;
     }
-    ScreenW = SCREEN_W;
-    ScreenH = SCREEN_H;
+    ScreenW = width;
+    ScreenH = height;
     if (!Game) return true;
     glEnable(GL_POLYGON_SMOOTH);
     ol::Canvas::SetPixelWriteMode(ol::Canvas::kWriteColorAndAlpha);

@@ -1,12 +1,16 @@
 #pragma once
 #include <optional>
 
+#include "ol/core/ViewPlacement.h"
+
 // Opens the screen, creates the opening population and loads every asset.
+// The screen shows a view of width x height as presentation asks.
 // rand() is seeded with seed, or with the time in seconds when there is none.
 // Returns false, after one clear line on standard error, when the game
 // cannot run (no display, no window, missing assets). True with Game
 // already false when the run was ended (signal, close button) during start-up.
-bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed = std::nullopt);
+bool Init(int width, int height, ol::Presentation presentation,
+          std::optional<unsigned> seed = std::nullopt);
 // The same world without a window, GL or assets: a width x height screen
 // that is never opened, so drawing does nothing.
 void InitHeadless(int width, int height, unsigned seed);

@@ -160,8 +160,10 @@ TEST_F(DemoProgram, WithoutADisplayAWindowedReplaySaysSoAndFails) {
 }
 
 TEST_F(DemoProgram, WrongCommandLinesShowTheUsage) {
-    for (const char* args : {"", "fly", "play", "soak --frames 10", "soak --frames x --seed 1",
-                             "play a.qvd b.qvd", "record"}) {
+    for (const char* args :
+         {"", "fly", "play", "soak --frames 10", "soak --frames x --seed 1", "play a.qvd b.qvd",
+          "record", "play a.qvd -scale", "play a.qvd -scale 5", "time a.qvd -scale x",
+          "record a.qvd -scale 1", "play a.qvd -hi"}) {
         SCOPED_TRACE(args);
         const Result r = RunDemo(args);
         EXPECT_EQ(r.status, 2);

@@ -62,6 +62,44 @@ TEST(CommandLine, SwitchesCombineAndMatchExactly) {
     }
 }
 
+TEST(CommandLine, ScaleTakesTwoThreeOrFourAndAnythingElseIsAnError) {
+    struct Case {
+        std::vector<const char*> argv;
+        int scale;
+        bool error;
+    };
+    const Case cases[] = {
+        {{"quorvane"}, 1, false},
+        {{"quorvane", "-scale", "2"}, 2, false},
+        {{"quorvane", "-scale", "4", "-hi"}, 4, false},
+        {{"quorvane", "-f", "-scale", "3"}, 3, false},
+        {{"quorvane", "-scale", "1"}, 1, true},
+        {{"quorvane", "-scale", "5"}, 1, true},
+        {{"quorvane", "-scale", "2.5"}, 1, true},
+        {{"quorvane", "-scale", "22"}, 1, true},
+        {{"quorvane", "-scale", "-hi"}, 1, true},
+        {{"quorvane", "-scale"}, 1, true},
+        {{"quorvane", "-scale", ""}, 1, true},
+        {{"quorvane", "-Scale", "2", "--scale", "3"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* a : c.argv) line += std::string(" '") + a + "'";
+        SCOPED_TRACE(line);
+        const Options o = ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(o.scale, c.scale);
+        EXPECT_EQ(!o.error.empty(), c.error) << o.error;
+        // One line that names the switch.
+        if (c.error) {
+            EXPECT_NE(o.error.find("-scale"), std::string::npos) << o.error;
+            EXPECT_EQ(o.error.find('\n'), std::string::npos) << o.error;
+        }
+    }
+    // The value is the switch's: it is not read as a switch of its own.
+    const char* eaten[] = {"quorvane", "-scale", "-f"};
+    EXPECT_FALSE(ParseCommandLine(3, eaten).fullscreen);
+}
+
 using ShellTest = WorldTest;
 
 TEST_F(ShellTest, CameraIsClampedIntoTheWorld) {

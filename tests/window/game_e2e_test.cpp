@@ -114,8 +114,8 @@ protected:
 struct ModeCase {
     const char* name;
     std::vector<std::string> args;
-    int width, height;
-    bool fellBack;  // asked for full screen, which Xvfb cannot give
+    int width, height;  // the view's
+    bool fullScreen;    // a window covering the screen, the view scaled into it
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
@@ -126,20 +126,20 @@ TEST_P(GameModes, OpensTheTitledWindowAndQuitsOnEscape) {
     const ModeCase& c = GetParam();
     Launch(c.args);
     EXPECT_EQ(x.Title(game.window), "Quorvane");
-    EXPECT_EQ(x.Size(game.window), std::make_pair(c.width, c.height));
+    // Both views are 4:3: full screen shows the widest 4:3 box the screen holds.
+    std::pair<int, int> window(c.width, c.height), shown(c.width, c.height);
+    if (c.fullScreen) {
+        window = x.Size(DefaultRootWindow(x.Raw()));
+        shown.first = std::min(window.first, window.second * 4 / 3);
+        shown.second = shown.first * 3 / 4;
+    }
+    EXPECT_EQ(x.Size(game.window), window);
     HoldScreenshotKey();
     ASSERT_TRUE(WaitForFrames()) << game.Stderr();
     ASSERT_TRUE(game.KeyDown("Escape"));
     EXPECT_EQ(game.WaitExit(), 0) << "stderr:\n" << game.Stderr();
-    ExpectEndedWhileTheShipLived(c.width, c.height);
-    const std::vector<std::string> lines = GameLines(game.Stderr());
-    if (c.fellBack) {
-        ASSERT_EQ(lines.size(), 1u) << game.Stderr();
-        EXPECT_TRUE(Contains(lines[0], "full screen")) << lines[0];
-        EXPECT_TRUE(Contains(lines[0], "window")) << lines[0];
-    } else {
-        EXPECT_TRUE(lines.empty()) << game.Stderr();
-    }
+    ExpectEndedWhileTheShipLived(shown.first, shown.second);
+    EXPECT_TRUE(GameLines(game.Stderr()).empty()) << game.Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, GameModes,

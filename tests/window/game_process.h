@@ -116,7 +116,9 @@ bool WaitFor(double seconds, Cond cond) {
 // A connection to the test's display for looking at and talking to windows.
 class XConnection {
 public:
-    XConnection() : display(XOpenDisplay(nullptr)) {}
+    // To the named display, or the test's own.
+    explicit XConnection(const std::string& name = "")
+        : display(XOpenDisplay(name.empty() ? nullptr : name.c_str())) {}
     ~XConnection() {
         if (display != nullptr) XCloseDisplay(display);
     }
@@ -124,6 +126,7 @@ public:
     XConnection& operator=(const XConnection&) = delete;
 
     bool Ok() const { return display != nullptr; }
+    Display* Raw() const { return display; }
 
     std::string Title(Window w) const {
         char* name = nullptr;

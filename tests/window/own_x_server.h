@@ -16,15 +16,16 @@ namespace qvtest {
 class OwnXServer {
 public:
     // The server picks a free display number itself and tells it (-displayfd),
-    // so that tests running side by side never race for one.
-    OwnXServer() {
+    // so that tests running side by side never race for one. screen is
+    // Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit OwnXServer(const std::string& screen = "1024x768x24") {
         int told[2];
         if (pipe(told) != 0) return;
         const pid_t child = fork();
         if (child == 0) {
             close(told[0]);
             const std::string fd = std::to_string(told[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }

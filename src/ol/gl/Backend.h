@@ -6,11 +6,12 @@
 
 #include "ol/core/Rgba.h"
 #include "ol/core/Vec2D.h"
+#include "ol/core/ViewPlacement.h"
 
 namespace ol {
 namespace backend {
 
-// A vertex as the shader takes it: position in screen pixels, texture
+// A vertex as the shader takes it: position in view pixels, texture
 // coordinates, the tint (rgb and strength), the opacity and 1 where it adds
 // (blender 1) rather than blends.
 struct Vertex {
@@ -24,6 +25,21 @@ struct Vertex {
 bool ContextLive();
 // Counts the contexts opened; a texture belongs to the generation it was made in.
 unsigned Generation();
+
+// The open window's size and where the view stands in it; all zero without one.
+struct ShownWindow {
+    int width = 0, height = 0;
+    ViewRect view;
+};
+const ShownWindow& Shown();
+
+// The desktop (Desktop.cpp). DesktopSize: the X screen's size, the root
+// window's. CoverOutput: once the window is open at that size, has it cover
+// the output without a mode switch (through the window manager's full-screen
+// state, or at the top-left corner where no manager runs) and leaves its final
+// size in width and height.
+bool DesktopSize(int& width, int& height);
+void CoverOutput(int& width, int& height);
 
 // X display checks and GLX extras, kept away from Allegro's headers.
 // CheckDisplay first takes over Xlib's handling of a lost connection, for
@@ -88,8 +104,8 @@ void UpdateTexture(unsigned texture, int width, int height, const unsigned char*
 // context that is gone died with it.
 void DeleteTexture(unsigned texture, unsigned generation);
 
-// Reading back the last frame shown. The probe runs once a screen is open
-// (it shows two frames) and picks how this driver lets us read it; Refresh
+// Reading back the last frame shown. The probe runs once a screen is open,
+// given the window's size (it shows two frames) and picks how this driver lets us read it; Refresh
 // calls BeforeSwap and AfterSwap around the buffer swap; each flush notes
 // that the back buffer has been drawn into.
 void ProbeFrameReading(int width, int height);
@@ -101,9 +117,9 @@ void SetFrameSource(FrameSource source);  // overrides the probe, for tests
 void BeforeSwap();
 void AfterSwap();
 void NoteDrawn();
-// Copies the screen rectangle (x, y from the bottom-left, as GL counts) of
+// Copies the window rectangle (x, y from the bottom-left, as GL counts) of
 // the last frame shown into rgba, rows from the bottom. False without a
-// screen or a frame shown yet.
+// screen or a frame shown yet, or for a rectangle reaching past the view.
 bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba);
 
 // What the batcher was asked to draw, for benchmarks that replay a frame

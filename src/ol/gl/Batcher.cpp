@@ -564,11 +564,23 @@ bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
     b.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const bool ready = b.CheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ready) {
-        // Image rows run from the top, GL's from the bottom: the target rows are given reversed.
+        // A copy goes to window pixels, past the viewport: to the view's place
+        // at its scale, cut to the view. Image rows run from the top, GL's
+        // from the bottom: the target rows are given reversed.
+        const ShownWindow& w = Shown();
+        const float k = w.view.scale;
+        auto across = [&](int at) { return w.view.x + static_cast<int>(std::lround(at * k)); };
+        auto down = [&](int at) {
+            return w.height - w.view.y - static_cast<int>(std::lround(at * k));
+        };
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(w.view.x, w.height - w.view.y - w.view.height, w.view.width, w.view.height);
         const double start = ThreadSeconds();
-        b.BlitFramebuffer(0, 0, width, height, x, b.screenH - y, x + width, b.screenH - y - height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        b.BlitFramebuffer(0, 0, width, height, across(x), down(y), across(x + width),
+                          down(y + height), GL_COLOR_BUFFER_BIT,
+                          k == 1.0f ? GL_NEAREST : GL_LINEAR);
         b.counters.driverSeconds += ThreadSeconds() - start;
+        glDisable(GL_SCISSOR_TEST);
         NoteDrawn();
     }
     b.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

@@ -109,7 +109,7 @@ void Bitmap::FastBlit(float x, float y) const { Blit(x, y, fastOpacity); }
 void Bitmap::FinishFastBlitting() const { fastOpacity = 1.0f; }
 
 // Copies the last frame shown, never the one being drawn (see Screen.cpp for
-// how it is read on each kind of driver). Pixels outside the screen stay black.
+// how it is read on each kind of driver). Pixels outside the view stay black.
 void Bitmap::CopyFromScreen(int x, int y) {
     if (!IsValid()) return;
     std::fill(pixels.begin(), pixels.end(), 0);
@@ -118,6 +118,8 @@ void Bitmap::CopyFromScreen(int x, int y) {
         Log("CopyFromScreen without an open screen");
         return;
     }
+    // The viewport is the view as shown in the window; (x, y) counts from its
+    // top-left in window pixels.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int screenW = viewport[2], screenH = viewport[3];
@@ -127,7 +129,8 @@ void Bitmap::CopyFromScreen(int x, int y) {
     const int cw = x1 - x0, ch = y1 - y0;
     std::vector<unsigned char> rows(static_cast<size_t>(cw) * ch * 4);
     // GL counts rows from the bottom.
-    if (!backend::ReadShownFrame(x0, screenH - y1, cw, ch, rows.data())) {
+    if (!backend::ReadShownFrame(viewport[0] + x0, viewport[1] + screenH - y1, cw, ch,
+                                 rows.data())) {
         Log("CopyFromScreen before any frame was shown");
         return;
     }

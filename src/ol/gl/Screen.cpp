@@ -23,7 +23,9 @@ struct ShownFrame {
     bool drawnSinceSwap = false;
     bool warned = false;
     unsigned snapshot = 0, snapshotGeneration = 0;
-    int width = 0, height = 0;
+    // The view's part of the window, as GL counts (from the bottom-left):
+    // the snapshot holds it alone, as the bars are never read.
+    int x0 = 0, y0 = 0, width = 0, height = 0;
     std::vector<unsigned char> whole;
 };
 
@@ -53,11 +55,15 @@ void ClearTo(const unsigned char rgb[3]) {
 
 // Two frames of different colours: the front buffer must hold the second;
 // a back buffer that keeps its content through a swap holds it too, whereas
-// one exchanged with the front holds the first.
+// one exchanged with the front holds the first. width and height are the
+// window's, whose centre is always the view's.
 void ProbeFrameReading(int width, int height) {
     ShownFrame& s = S();
-    s.width = width;
-    s.height = height;
+    const ViewRect& v = Shown().view;
+    s.x0 = v.x;
+    s.y0 = Shown().height - v.y - v.height;
+    s.width = v.width;
+    s.height = v.height;
     s.drawnSinceSwap = false;
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -95,7 +101,7 @@ void BeforeSwap() {
         s.snapshotGeneration = Generation();
     }
     glBindTexture(GL_TEXTURE_2D, s.snapshot);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.width, s.height);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s.x0, s.y0, s.width, s.height);
 }
 
 void AfterSwap() { S().drawnSinceSwap = false; }
@@ -120,6 +126,9 @@ bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba) {
             return true;
         case Source::Snapshot:
             if (s.snapshot == 0 || s.snapshotGeneration != Generation()) return false;
+            x -= s.x0;
+            y -= s.y0;
+            if (x < 0 || y < 0 || x + w > s.width || y + h > s.height) return false;
             s.whole.resize(static_cast<size_t>(s.width) * s.height * 4);
             glBindTexture(GL_TEXTURE_2D, s.snapshot);
             glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, s.whole.data());

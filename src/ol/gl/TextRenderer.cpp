@@ -95,6 +95,10 @@ struct TextRenderer::Impl {
     std::vector<unsigned char> fontBytes;  // the face reads from these until it is done
     Rgba color;
     int loadFlags = 0;
+    // Glyphs are rasterised at the size they are shown: the asked size times
+    // the window pixels a view pixel spans. Metrics below are at that size.
+    int askedW = 0, askedH = 0;
+    float scale = 0.0f;
     int ascender = 0, lineHeight = 0;
     bool kerning = false;
     std::unordered_map<unsigned, Glyph> glyphs;
@@ -111,6 +115,37 @@ struct TextRenderer::Impl {
         backend::DeleteTexture(texture, textureGeneration);
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
+    }
+
+    // Sets the face to the asked size at this scale, with an empty atlas; the
+    // printable ASCII glyphs go in at once. False when the face has no such size.
+    bool Fit(float to) {
+        if (to == scale) return true;
+        const auto sized = [to](int v) {
+            return std::max(1, static_cast<int>(std::lround(v * to)));
+        };
+        if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(sized(askedW)),
+                               static_cast<FT_UInt>(sized(askedH))) != 0)
+            return false;
+        scale = to;
+        ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+        lineHeight = static_cast<int>((face->size->metrics.height + 63) >> 6);
+        if (lineHeight <= 0) lineHeight = sized(askedH);
+        glyphs.clear();
+        atlasHeight = 256;
+        atlas.assign(static_cast<size_t>(kAtlasWidth) * atlasHeight * 4, 0);
+        for (size_t i = 0; i < atlas.size(); i += 4) atlas[i] = atlas[i + 1] = atlas[i + 2] = 255;
+        shelfX = shelfY = 1;
+        shelfHeight = 0;
+        dirty = true;
+        for (unsigned c = 32; c < 127; ++c) Get(c);
+        return true;
+    }
+
+    // Keeps the glyphs at the scale of the view now shown (1 before any).
+    void FitShown() {
+        const float shown = backend::Shown().view.scale;
+        if (shown > 0.0f && shown != scale && !Fit(shown) && scale == 0.0f) Fit(1.0f);
     }
 
     bool Place(int w, int h, int& x, int& y) {
@@ -250,15 +285,11 @@ bool TextRenderer::Load(const std::string& file, int w, int h, Rgba color, int i
     }
     p->color = color;
     p->loadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | (hinting ? 0 : FT_LOAD_NO_HINTING);
-    p->ascender = static_cast<int>((p->face->size->metrics.ascender + 63) >> 6);
-    p->lineHeight = static_cast<int>((p->face->size->metrics.height + 63) >> 6);
-    if (p->lineHeight <= 0) p->lineHeight = h;
     p->kerning = FT_HAS_KERNING(p->face);
-    p->atlasHeight = 256;
-    p->atlas.resize(static_cast<size_t>(kAtlasWidth) * p->atlasHeight * 4, 0);
-    for (size_t i = 0; i < p->atlas.size(); i += 4)
-        p->atlas[i] = p->atlas[i + 1] = p->atlas[i + 2] = 255;
-    for (unsigned c = 32; c < 127; ++c) p->Get(c);
+    p->askedW = w;
+    p->askedH = h;
+    p->FitShown();
+    if (p->scale == 0.0f) p->Fit(1.0f);
     impl = p;
     return true;
 }
@@ -270,29 +301,38 @@ void TextRenderer::Print(const std::string& text, int x, int y) const { Print(te
 void TextRenderer::Print(const std::string& text, int x, int y, int width, int alignment) const {
     if (impl == nullptr || !backend::ContextLive() || !(impl->color.a > 0.0f)) return;
     Impl& p = *impl;
+    p.FitShown();
     // Glyphs first, so the texture holds every one before any quad is queued.
     for (size_t i = 0; i < text.size();) p.Get(NextCodePoint(text, i));
     p.EnsureTexture();
     if (p.texture == 0) return;
     const Rgba tint(p.color.r, p.color.g, p.color.b, 1.0f);
     const float invW = 1.0f / kAtlasWidth, invH = 1.0f / static_cast<float>(p.atlasHeight);
-    int baseline = y;
+    // Glyphs are laid out in window pixels from the view's corner, so each
+    // one's texels fall on whole window pixels, and drawn in view pixels.
+    const float k = p.scale, toView = 1.0f / k;
+    const int left = static_cast<int>(std::lround(x * k));
+    int baseline = static_cast<int>(std::lround(y * k));
     size_t i = 0;
     while (i <= text.size()) {
         long pen = 0;
         if (alignment == kAlignRight) {
             size_t probe = i;
-            pen = static_cast<long>(width) * 64 - p.LineWidth(text, probe);
+            pen = std::lround(width * k * 64.0f) - p.LineWidth(text, probe);
         }
         const Glyph* previous = nullptr;
         while (i < text.size() && text[i] != '\n') {
             const Glyph& g = p.Get(NextCodePoint(text, i));
             pen += p.Kerning(previous, g);
             if (g.w > 0) {
-                const float gx = static_cast<float>(x + static_cast<int>((pen + 32) >> 6) + g.left);
+                const float gx =
+                    static_cast<float>(left + static_cast<int>((pen + 32) >> 6) + g.left);
                 const float gy = static_cast<float>(baseline - g.top);
-                const Vec2D quad[4] = {
-                    {gx, gy}, {gx + g.w, gy}, {gx + g.w, gy + g.h}, {gx, gy + g.h}};
+                const float gw = static_cast<float>(g.w), gh = static_cast<float>(g.h);
+                const Vec2D quad[4] = {{gx * toView, gy * toView},
+                                       {(gx + gw) * toView, gy * toView},
+                                       {(gx + gw) * toView, (gy + gh) * toView},
+                                       {gx * toView, (gy + gh) * toView}};
                 backend::AddQuad(p.texture, quad, g.x * invW, g.y * invH, (g.x + g.w) * invW,
                                  (g.y + g.h) * invH, tint, p.color.a);
             }
@@ -304,17 +344,20 @@ void TextRenderer::Print(const std::string& text, int x, int y, int width, int a
     }
 }
 
+// In view pixels, measured at the size shown.
 int TextRenderer::Height(const std::string& text) const {
     if (impl == nullptr) return 0;
+    impl->FitShown();
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    return impl->ascender * lines;
+    return static_cast<int>(std::lround(impl->ascender * lines / impl->scale));
 }
 
 int TextRenderer::Width(const std::string& text) const {
     if (impl == nullptr) return 0;
+    impl->FitShown();
     long widest = 0;
     for (size_t i = 0; i <= text.size(); ++i) widest = std::max(widest, impl->LineWidth(text, i));
-    return static_cast<int>((widest + 32) >> 6);
+    return static_cast<int>(std::lround(((widest + 32) >> 6) / impl->scale));
 }
 
 void TextRenderer::Destroy(bool) {

@@ -1,0 +1,37 @@
+#pragma once
+// Where the game's view (its fixed size in view pixels) stands in the window
+// that shows it. Pure arithmetic, shared by the GL side, which sets viewport
+// and projection from it, and by the tests.
+
+namespace ol {
+
+// How the view is put on the desktop.
+struct Presentation {
+    bool fullScreen = false;  // a borderless window covering the output
+    int scale = 1;            // windows only: the window is this many times the view
+};
+
+// The view's place in the window, in window pixels from the top-left, and how
+// many window pixels one view pixel spans (the same both ways).
+struct ViewRect {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    float scale = 1.0f;
+};
+
+// The view scaled uniformly to the largest size that fits the window, aspect
+// kept, centred; a window smaller than the view shrinks it the same way.
+// The bars left over (right and bottom take the odd pixel) are not the view.
+ViewRect PlaceView(int viewW, int viewH, int windowW, int windowH);
+
+// The largest whole factor from 1 up to asked at which a window of the view's
+// size times it fits a screen of screenW x screenH.
+int FittingScale(int viewW, int viewH, int asked, int screenW, int screenH);
+
+// The view pixel under a window pixel; over a bar, the nearest view pixel.
+struct ViewPoint {
+    int x = 0, y = 0;
+};
+ViewPoint WindowToView(const ViewRect& placed, int viewW, int viewH, int windowX, int windowY);
+
+}  // namespace ol

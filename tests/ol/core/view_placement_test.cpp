@@ -1,0 +1,104 @@
+// Where the view stands in the window, and the pointer mapped back to it.
+#include "ol/core/ViewPlacement.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PlaceCase {
+    const char* name;
+    int viewW, viewH, windowW, windowH;
+    ol::ViewRect want;
+};
+
+TEST(PlaceView, ScalesUniformlyCentredBetweenBars) {
+    const PlaceCase cases[] = {
+        {"own size", 800, 600, 800, 600, {0, 0, 800, 600, 1.0f}},
+        {"-scale 2", 800, 600, 1600, 1200, {0, 0, 1600, 1200, 2.0f}},
+        {"-hi -scale 3", 1024, 768, 3072, 2304, {0, 0, 3072, 2304, 3.0f}},
+        {"1440p: bars left and right", 800, 600, 2560, 1440, {320, 0, 1920, 1440, 2.4f}},
+        {"-hi on 1080p", 1024, 768, 1920, 1080, {240, 0, 1440, 1080, 1080.0f / 768}},
+        {"5:4: bars above and below", 800, 600, 1280, 1024, {0, 32, 1280, 960, 1.6f}},
+        {"portrait", 800, 600, 1080, 1920, {0, 555, 1080, 810, 1.35f}},
+        // An odd leftover: the extra pixel goes to the right-hand bar.
+        {"1366x768", 800, 600, 1366, 768, {171, 0, 1024, 768, 1.28f}},
+        {"1365x768", 800, 600, 1365, 768, {170, 0, 1024, 768, 1.28f}},
+        // A shown size that is not whole is cut to whole pixels.
+        {"1366x767", 800, 600, 1366, 767, {172, 0, 1022, 767, 767.0f / 600}},
+        {"smaller than the view", 800, 600, 640, 600, {0, 60, 640, 480, 0.8f}},
+        {"no window", 800, 600, 0, 0, {0, 0, 0, 0, 1.0f}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ol::ViewRect r = ol::PlaceView(c.viewW, c.viewH, c.windowW, c.windowH);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.width, c.want.width);
+        EXPECT_EQ(r.height, c.want.height);
+        EXPECT_FLOAT_EQ(r.scale, c.want.scale);
+        // The view and its two bars make up the window exactly.
+        if (c.windowW > 0) {
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.x + r.width, c.windowW);
+            EXPECT_LE(r.y + r.height, c.windowH);
+            EXPECT_TRUE(r.width == c.windowW || r.height == c.windowH);
+        }
+    }
+}
+
+TEST(FittingScale, TheLargestWholeFactorThatFitsTheScreen) {
+    struct Case {
+        int viewW, viewH, asked, screenW, screenH, want;
+    };
+    const Case cases[] = {
+        {800, 600, 2, 2560, 1440, 2},  // 1600x1200 fits
+        {800, 600, 3, 2560, 1440, 2},  // 2400x1800 is too tall
+        {800, 600, 4, 3840, 2160, 3},  // 4K: 2400x1800 fits, 3200x2400 does not
+        {800, 600, 2, 1600, 1200, 2},  // exactly
+        {800, 600, 2, 1599, 1200, 1},  // a pixel short
+        {800, 600, 2, 1280, 1024, 1},
+        {1024, 768, 2, 2560, 1440, 1},  // -hi: 1536 rows do not fit
+        {1024, 768, 4, 4096, 3072, 4},
+        {800, 600, 3, 640, 480, 1},  // never below 1, even when the view does not fit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.asked) + " on " + std::to_string(c.screenW) + "x" +
+                     std::to_string(c.screenH));
+        EXPECT_EQ(ol::FittingScale(c.viewW, c.viewH, c.asked, c.screenW, c.screenH), c.want);
+    }
+}
+
+TEST(WindowToView, PointerPixelsMapBackAndBarsClampToTheEdge) {
+    const ol::ViewRect wide = ol::PlaceView(800, 600, 2560, 1440);  // 320..2239 across
+    const ol::ViewRect doubled = ol::PlaceView(800, 600, 1600, 1200);
+    struct Case {
+        const char* name;
+        const ol::ViewRect& placed;
+        int wx, wy, vx, vy;
+    };
+    const Case cases[] = {
+        {"top-left of the view", wide, 320, 0, 0, 0},
+        {"bottom-right of the view", wide, 2239, 1439, 799, 599},
+        {"centre", wide, 1280, 720, 400, 300},
+        {"a view pixel spans 2.4 window pixels", wide, 322, 2, 0, 0},
+        {"the next one", wide, 323, 3, 1, 1},
+        {"over the left bar", wide, 5, 700, 0, 291},
+        {"over the right bar", wide, 2559, 700, 799, 291},
+        {"outside the window", wide, -50, 5000, 0, 599},
+        {"doubled", doubled, 1599, 1199, 799, 599},
+        {"doubled, odd pixel", doubled, 3, 5, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ol::ViewPoint p = ol::WindowToView(c.placed, 800, 600, c.wx, c.wy);
+        EXPECT_EQ(p.x, c.vx);
+        EXPECT_EQ(p.y, c.vy);
+    }
+    // Without a window, pointer pixels are view pixels.
+    const ol::ViewPoint same = ol::WindowToView(ol::ViewRect{}, 800, 600, 1234, -5);
+    EXPECT_EQ(same.x, 1234);
+    EXPECT_EQ(same.y, -5);
+}
+
+}  // namespace
