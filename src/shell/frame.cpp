@@ -8,6 +8,8 @@
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
+#include "platform/pacing.h"
+#include "platform/screensaver.h"
 #include "player/player.h"
 #include "shell/background.h"
 #include "shell/camera.h"
@@ -25,6 +27,9 @@ namespace {
 // The screenshot reads the last shown frame, so there is none to take before
 // the first one, nor ever without a screen (headless runs).
 bool frameShown = false;
+// The input of the last frame drawn, and when it was shown.
+InputSnapshot drawnInput;
+std::chrono::steady_clock::time_point drawnAt;
 
 void YieldProcessor() { rest(0); }
 
@@ -51,6 +56,10 @@ void ReadInput(FrameFeed* feed) {
 // A paused frame's time does not pass: whatever scales by Delta stands still.
 void HoldTimeWhilePaused() {
     if (Input.paused) Delta = 0.0f;
+}
+
+void KeepScreenAwakeWhilePlaying(const LoopState& loop) {
+    if (loop.live) platform::HoldScreenSaver(!Input.paused);
 }
 
 void RunSpawners(LoopState& loop) {
@@ -99,6 +108,31 @@ void ShowFrame() {
     frameShown = ol::Setup::IsScreenOpen();
 }
 
+// A paused picture changes only with the input, so a player's paused loop
+// draws it again when the input changes, and twice a second for whatever
+// uncovered the window.
+bool PictureDue(const LoopState& loop) {
+    constexpr auto kPausedRedraw = std::chrono::milliseconds(500);
+    const auto now = std::chrono::steady_clock::now();
+    const bool due = !loop.live || !Input.paused || !frameShown || !(Input == drawnInput) ||
+                     now - drawnAt >= kPausedRedraw;
+    if (due) {
+        drawnInput = Input;
+        drawnAt = now;
+    }
+    return due;
+}
+
+// Paused, the loop sleeps between input checks; playing, it sleeps to the
+// display's rate where the driver shows frames at once.
+void KeepPace(const LoopState& loop) {
+    if (!loop.live) return;
+    if (Input.paused)
+        platform::RestWhilePaused();
+    else
+        platform::PaceFrame();
+}
+
 // Runs step and stores how long it took, in seconds.
 template <class Step>
 void Timed(double& seconds, Step step) {
@@ -131,14 +165,18 @@ void RunFrame(LoopState& loop) {
     MeasureFrame(loop.feed);
     ReadInput(loop.feed);
     HoldTimeWhilePaused();
+    KeepScreenAwakeWhilePlaying(loop);
     UpdateCam();
     RunSpawners(loop);
     ReadEscape();
     Timed(loop.times.think, ThinkUnlessPaused);
     CheckRunOver();
     ScreenshotWhileZHeld();
-    Timed(loop.times.draw, SubmitDrawing);
-    Timed(loop.times.show, ShowFrame);
+    if (PictureDue(loop)) {
+        Timed(loop.times.draw, SubmitDrawing);
+        Timed(loop.times.show, ShowFrame);
+    }
+    KeepPace(loop);
 }
 
 void SaveScreenshot() {

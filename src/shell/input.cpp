@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/taps.h"
 #include "player/player.h"
 #include "shell/pad.h"
 #include "shell/pause.h"
@@ -95,10 +96,10 @@ PadScene ShipOnScreen() {
 InputSnapshot ReadPlatformInput() {
     InputSnapshot input;
     for (const KeyBit& k : kKeys)
-        if (key[k.scancode]) input.keys |= k.bit;
+        if (platform::ReadKey(k.scancode)) input.keys |= k.bit;
     input.mouseX = mouse_x;
     input.mouseY = mouse_y;
-    input.buttons = mouse_b;
+    input.buttons = (mouse_b & ~1) | (platform::ReadLeftButton() ? 1 : 0);
     return input;
 }
 
@@ -118,6 +119,7 @@ void TakeInput(const InputSnapshot& input) {
 void UpdateMouse() { TakeInput(ReadLiveInput()); }
 
 void StartLiveInput() {
+    platform::StartTaps();
     padFound = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
     if (set_display_switch_mode(SWITCH_BACKGROUND) == 0) {
         set_display_switch_callback(SWITCH_OUT, OnSwitchOut);

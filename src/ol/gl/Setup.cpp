@@ -17,6 +17,7 @@ namespace {
 bool allegroInstalled = false;
 bool allegroGlInstalled = false;
 bool screenOpen = false;
+bool swapsSynced = false;
 unsigned generation = 0;
 int pixelWriteMode = Canvas::kWriteColorAndAlpha;
 
@@ -137,7 +138,7 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     ApplyPixelWriteMode();
-    backend::RequestSwapSync();
+    swapsSynced = backend::RequestSwapSync();
     if (!backend::StartBatcher(SCREEN_W, SCREEN_H)) {
         backend::EndIfDisplayLost();
         screenOpen = false;
@@ -148,6 +149,8 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
 }
 
 bool IsScreenOpen() { return backend::ContextLive(); }
+
+bool SwapsSynced() { return swapsSynced; }
 
 void SetDisplayLostAction(void (*action)()) { backend::SetDisplayLostAction(action); }
 
