@@ -9,8 +9,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A pause checks its input about 60 times a second and does nothing else.
-constexpr auto kPausedRest = std::chrono::milliseconds(16);
+// A pause checks its input 50 times a second and does nothing else.
+constexpr auto kPausedRest = std::chrono::milliseconds(20);
 
 bool sleeping = false;
 int rate = kDefaultFrameRate;

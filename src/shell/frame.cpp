@@ -109,10 +109,10 @@ void ShowFrame() {
 }
 
 // A paused picture changes only with the input, so a player's paused loop
-// draws it again when the input changes, and twice a second for whatever
+// draws it again when the input changes, and every two seconds for whatever
 // uncovered the window.
 bool PictureDue(const LoopState& loop) {
-    constexpr auto kPausedRedraw = std::chrono::milliseconds(500);
+    constexpr auto kPausedRedraw = std::chrono::seconds(2);
     const auto now = std::chrono::steady_clock::now();
     const bool due = !loop.live || !Input.paused || !frameShown || !(Input == drawnInput) ||
                      now - drawnAt >= kPausedRedraw;
