@@ -56,6 +56,8 @@ constexpr const char* kPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"
 // inhibition whenever the wish changes.
 class BusHold {
 public:
+    ~BusHold() { End(); }
+
     void Want(bool held) {
         {
             std::lock_guard<std::mutex> lock(mutex);

@@ -181,7 +181,7 @@ protected:
                WaitForFrame([](const InputSnapshot& in) { return !in.Held(IK_PAUSE); });
     }
     bool Tap(const GameProcess& game, const std::string& key) {
-        return qvtest::Xdo("key --window " + std::to_string(game.window) + " " + key,
+        return qvtest::Xdo("key --delay 0 --window " + std::to_string(game.window) + " " + key,
                            server.display);
     }
 
