@@ -14,6 +14,7 @@
 #include "pickups/bonus.h"
 #include "platform/identity.h"
 #include "platform/pacing.h"
+#include "platform/refresh.h"
 #include "platform/screensaver.h"
 #include "player/player.h"
 #include "shell/assets.h"
@@ -115,7 +116,10 @@ bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) 
         return false;
     }
     TellDesktop();
-    platform::StartPacing(ol::Setup::SwapsSynced(), get_refresh_rate());
+    // Allegro knows the rate of a full-screen mode it set; X that of the desktop.
+    const int rate = get_refresh_rate();
+    platform::StartPacing(ol::Setup::SwapsSynced(),
+                          rate > 0 ? rate : platform::DisplayRefreshRate());
     ol::Note(platform::PacingInWords());
     ScreenW = SCREEN_W;
     ScreenH = SCREEN_H;
