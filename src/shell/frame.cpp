@@ -141,6 +141,12 @@ void Timed(double& seconds, Step step) {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void DrawWhenDue(LoopState& loop) {
+    if (!PictureDue(loop)) return;
+    Timed(loop.times.draw, SubmitDrawing);
+    Timed(loop.times.show, ShowFrame);
+}
+
 }  // namespace
 
 void RunThinkPasses() {
@@ -172,10 +178,7 @@ void RunFrame(LoopState& loop) {
     Timed(loop.times.think, ThinkUnlessPaused);
     CheckRunOver();
     ScreenshotWhileZHeld();
-    if (PictureDue(loop)) {
-        Timed(loop.times.draw, SubmitDrawing);
-        Timed(loop.times.show, ShowFrame);
-    }
+    DrawWhenDue(loop);
     KeepPace(loop);
 }
 
