@@ -39,7 +39,7 @@ void PaceFrame() {
     if (!sleeping) return;
     const Clock::time_point now = Clock::now();
     due += period;
-    if (now > due + period || now < due - 2 * period) {
+    if (now > due + period) {
         due = now;
         return;
     }
