@@ -102,7 +102,7 @@ int RecordDemo(const std::string& path, int width, int height) {
     RecordingFeed feed(writer, nullptr);
     LoopState loop;
     loop.feed = &feed;
-    loop.live = true;
+    MakeLive(loop);
     ol::FpsCounter::Start(85.0f);
     while (Game) RunFrame(loop);
     SetDisplayLostStep(nullptr);

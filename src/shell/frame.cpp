@@ -166,6 +166,11 @@ void SubmitDrawing() {
     DrawHUD();
 }
 
+void MakeLive(LoopState& loop) {
+    loop.live = true;
+    ol::Note(platform::PacingInWords());
+}
+
 void RunFrame(LoopState& loop) {
     YieldProcessor();
     MeasureFrame(loop.feed);

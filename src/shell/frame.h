@@ -31,6 +31,9 @@ struct LoopState {
     bool live = false;
 };
 
+// Makes loop a player's loop (see LoopState::live) and notes how its frames
+// are paced.
+void MakeLive(LoopState& loop);
 // One frame of the game, in its fixed order.
 void RunFrame(LoopState& loop);
 // Two of its steps, for benchmarks that time them alone: the five think

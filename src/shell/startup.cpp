@@ -120,7 +120,6 @@ bool Init(int width, int height, bool fullscreen, std::optional<unsigned> seed) 
     const int rate = get_refresh_rate();
     platform::StartPacing(ol::Setup::SwapsSynced(),
                           rate > 0 ? rate : platform::DisplayRefreshRate());
-    ol::Note(platform::PacingInWords());
     ScreenW = SCREEN_W;
     ScreenH = SCREEN_H;
     if (!Game) return true;
