@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     LoopState loop;
     loop.spawnClock = 0.0f;
     loop.bonusTimer = 0.0f;
+    MakeLive(loop);
     ol::FpsCounter::Start(85.0f);
     while (Game) RunFrame(loop);
     Exit();

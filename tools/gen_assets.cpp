@@ -637,7 +637,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     std::error_code error;
-    for (const char* sub : {"projectiles", "weapons", "bonuses", "bombs", "backgrounds"}) {
+    for (const char* sub : {"projectiles", "weapons", "bonuses", "bombs", "backgrounds", "icons"}) {
         std::filesystem::create_directories(out + "/" + sub, error);
         if (error) {
             std::fprintf(stderr, "gen_assets: cannot create '%s/%s': %s\n", out.c_str(), sub,
@@ -657,5 +657,8 @@ int main(int argc, char** argv) {
     IconBomb(out + "/bombs/1");
     Cursor(out + "/cursor");
     Background(out + "/backgrounds/1.png");
+    // The window's own icon, which the game hands the window manager at run time.
+    for (int size : {16, 32, 48, 64, 128})
+        Icon(out + "/icons/" + std::to_string(size) + ".png", size);
     return failed ? 1 : 0;
 }

@@ -102,6 +102,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
     RecordingFeed feed(writer, nullptr);
     LoopState loop;
     loop.feed = &feed;
+    MakeLive(loop);
     ol::FpsCounter::Start(85.0f);
     while (Game) RunFrame(loop);
     SetDisplayLostStep(nullptr);

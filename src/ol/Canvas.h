@@ -29,6 +29,9 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth = 32, in
                  int refreshRate = 0);
 // True while a GL context opened by SetupScreen is alive.
 bool IsScreenOpen();
+// True when the driver of the screen last opened waits for the display at
+// each frame shown; false where it has no swap control and shows at once.
+bool SwapsSynced();
 // Xlib cannot go on once its connection to the X server breaks, nor can a GL
 // driver that faults on the dead connection. The kit then calls action, if
 // one is set, once, on whichever thread noticed, removes the partial file

@@ -8,6 +8,8 @@
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
+#include "platform/pacing.h"
+#include "platform/screensaver.h"
 #include "player/player.h"
 #include "shell/background.h"
 #include "shell/camera.h"
@@ -26,6 +28,9 @@ namespace {
 // The screenshot reads the last shown frame, so there is none to take before
 // the first one, nor ever without a screen (headless runs).
 bool frameShown = false;
+// The input of the last frame drawn, and when it was shown.
+InputSnapshot drawnInput;
+std::chrono::steady_clock::time_point drawnAt;
 
 void YieldProcessor() { rest(0); }
 
@@ -52,6 +57,10 @@ void ReadInput(FrameFeed* feed) {
 // A paused frame's time does not pass: whatever scales by Delta stands still.
 void HoldTimeWhilePaused() {
     if (Input.paused) Delta = 0.0f;
+}
+
+void KeepScreenAwakeWhilePlaying(const LoopState& loop) {
+    if (loop.live) platform::HoldScreenSaver(!Input.paused);
 }
 
 void RunSpawners(LoopState& loop) {
@@ -100,12 +109,43 @@ void ShowFrame() {
     frameShown = ol::Setup::IsScreenOpen();
 }
 
+// A paused picture changes only with the input, so a player's paused loop
+// draws it again when the input changes, and every two seconds for whatever
+// uncovered the window.
+bool PictureDue(const LoopState& loop) {
+    constexpr auto kPausedRedraw = std::chrono::seconds(2);
+    const auto now = std::chrono::steady_clock::now();
+    const bool due = !loop.live || !Input.paused || !frameShown || !(Input == drawnInput) ||
+                     now - drawnAt >= kPausedRedraw;
+    if (due) {
+        drawnInput = Input;
+        drawnAt = now;
+    }
+    return due;
+}
+
+// Paused, the loop sleeps between input checks; playing, it sleeps to the
+// display's rate where the driver shows frames at once.
+void KeepPace(const LoopState& loop) {
+    if (!loop.live) return;
+    if (Input.paused)
+        platform::RestWhilePaused();
+    else
+        platform::PaceFrame();
+}
+
 // Runs step and stores how long it took, in seconds.
 template <class Step>
 void Timed(double& seconds, Step step) {
     const auto start = std::chrono::steady_clock::now();
     step();
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void DrawWhenDue(LoopState& loop) {
+    if (!PictureDue(loop)) return;
+    Timed(loop.times.draw, SubmitDrawing);
+    Timed(loop.times.show, ShowFrame);
 }
 
 }  // namespace
@@ -127,11 +167,17 @@ void SubmitDrawing() {
     DrawHUD();
 }
 
+void MakeLive(LoopState& loop) {
+    loop.live = true;
+    ol::Note(platform::PacingInWords());
+}
+
 void RunFrame(LoopState& loop) {
     YieldProcessor();
     MeasureFrame(loop.feed);
     ReadInput(loop.feed);
     HoldTimeWhilePaused();
+    KeepScreenAwakeWhilePlaying(loop);
     UpdateCam();
     RunSpawners(loop);
     ReadEscape();
@@ -139,8 +185,8 @@ void RunFrame(LoopState& loop) {
     RumbleOnShipHarm();
     CheckRunOver();
     ScreenshotWhileZHeld();
-    Timed(loop.times.draw, SubmitDrawing);
-    Timed(loop.times.show, ShowFrame);
+    DrawWhenDue(loop);
+    KeepPace(loop);
 }
 
 void SaveScreenshot() {

@@ -25,8 +25,15 @@ struct LoopState {
     float bonusTimer = 0.0f;    // SpawnBonuses': 0.01 a frame at 85 fps, a pick-up past 5.0
     FrameFeed* feed = nullptr;  // not owned; null: the clock and the platform
     FrameTimes times;           // of the last frame run
+    // A player's loop (the game, a recording): it keeps the screen awake
+    // while a run is played, paces its frames where the driver does not, and
+    // rests while paused. Replays, benchmarks and bots run flat out.
+    bool live = false;
 };
 
+// Makes loop a player's loop (see LoopState::live) and notes how its frames
+// are paced.
+void MakeLive(LoopState& loop);
 // One frame of the game, in its fixed order.
 void RunFrame(LoopState& loop);
 // Two of its steps, for benchmarks that time them alone: the five think

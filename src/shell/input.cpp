@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "ol/Canvas.h"
+#include "platform/taps.h"
 #include "shell/livepad.h"
 #include "shell/pause.h"
 
@@ -44,11 +45,11 @@ bool FocusJustLost() {
 InputSnapshot ReadPlatformInput() {
     InputSnapshot input;
     for (const KeyBit& k : kKeys)
-        if (key[k.scancode]) input.keys |= k.bit;
+        if (platform::ReadKey(k.scancode)) input.keys |= k.bit;
     const ol::ViewPoint pointer = ol::View::FromWindow(mouse_x, mouse_y);
     input.mouseX = pointer.x;
     input.mouseY = pointer.y;
-    input.buttons = mouse_b;
+    input.buttons = (mouse_b & ~1) | (platform::ReadLeftButton() ? 1 : 0);
     return input;
 }
 
@@ -69,6 +70,7 @@ void TakeInput(const InputSnapshot& input) {
 void UpdateMouse() { TakeInput(ReadLiveInput()); }
 
 void StartLiveInput() {
+    platform::StartTaps();
     StartLivePad();
     if (set_display_switch_mode(SWITCH_BACKGROUND) == 0) {
         set_display_switch_callback(SWITCH_OUT, OnSwitchOut);

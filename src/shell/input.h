@@ -4,7 +4,9 @@
 // The one place the game reads Allegro's keyboard, mouse and the window's
 // focus, and takes in the gamepad's part (livepad.h).
 
-// The keys and the mouse as they are now.
+// The keys and the mouse: a key or the left button counts as held when it is
+// down now or was pressed since the last call (a tap between two frames
+// is held for one), and the pointer where it is now.
 InputSnapshot ReadPlatformInput();
 // The live frame's input: the keys and the mouse, a gamepad's part (when one
 // was found) and whether the frame is paused.

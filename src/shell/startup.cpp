@@ -12,6 +12,10 @@
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
+#include "platform/identity.h"
+#include "platform/pacing.h"
+#include "platform/refresh.h"
+#include "platform/screensaver.h"
 #include "player/player.h"
 #include "shell/assets.h"
 #include "shell/ending.h"
@@ -36,6 +40,19 @@ void ResetWorld() {
     ResetLiveInput();
     Kills = 0;
     Exp = 0.0f;
+}
+
+// The class ties the window to the installed menu entry; the demo program's
+// windows show the same game, so they share it and differ by name.
+void NameWindow() {
+    platform::NameWindowClass(program_invocation_short_name, "Quorvane");
+}
+
+void TellDesktop() {
+    std::vector<std::string> icons;
+    for (const char* size : {"16", "32", "48", "64", "128"})
+        icons.push_back(ol::ResolvePath(std::string("data/icons/") + size + ".png"));
+    platform::SetWindowIdentity("Quorvane", icons);
 }
 
 void DeleteShip() {
@@ -77,6 +94,7 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     // Named once here rather than once for every file it holds.
     if (!CheckDataFolder()) return false;
     PrepareForOutsideEnds();
+    NameWindow();
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
     TakeOverStopSignals();
     if (!started) {
@@ -97,6 +115,11 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
         Game = false;
         return false;
     }
+    TellDesktop();
+    // The desktop's rate: the game never switches the mode, so Allegro may not know it.
+    const int rate = get_refresh_rate();
+    platform::StartPacing(ol::Setup::SwapsSynced(),
+                          rate > 0 ? rate : platform::DisplayRefreshRate());
     ScreenW = width;
     ScreenH = height;
     if (!Game) return true;
@@ -140,6 +163,7 @@ void RestartRun(unsigned seed) {
 }
 
 void Exit() {
+    platform::EndScreenSaverHold();
     mAngle = 0.0f;
     Game = false;
     StopLiveInput();

@@ -224,6 +224,9 @@ public:
         return false;
     }
 
+    // The child's process id, 0 once it has ended.
+    pid_t Pid() const { return pid; }
+
     // Sends sig to the child, if it still runs.
     bool Signal(int sig) { return Running() && kill(pid, sig) == 0; }
 

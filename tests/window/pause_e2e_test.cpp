@@ -22,6 +22,7 @@
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "window/game_process.h"
+#include "window/recorded_so_far.h"
 #include "window/screen_once.h"
 #include "world/world.h"
 
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 using qvtest::DigestOf;
 using qvtest::GameProcess;
 using qvtest::kDemo;
+using qvtest::RecordedSoFar;
 
 std::string ReplayDigest(const std::vector<std::string>& args) {
     GameProcess run;
@@ -127,22 +129,6 @@ WorldNow Look(const LoopState& loop) {
         if (P1->weapon != nullptr) now.clocks.push_back(P1->weapon->cooldown);
     }
     return now;
-}
-
-// The frames recorded so far: the recorder writes each whole as it is played
-// into the .part file, whose frame count stays 0 until the end.
-std::vector<DemoFrame> RecordedSoFar(const std::string& part) {
-    std::ifstream in(part, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (bytes.size() <= kDemoHeaderBytes) return {};
-    const std::uint32_t count = (bytes.size() - kDemoHeaderBytes) / kDemoFrameBytes;
-    bytes.resize(kDemoHeaderBytes + count * kDemoFrameBytes);
-    for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<unsigned char>(count >> (8 * i));
-    Demo demo;
-    std::string error;
-    if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) return {};
-    return demo.frames;
 }
 
 class PauseInAWindow : public ::testing::Test {

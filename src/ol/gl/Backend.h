@@ -57,7 +57,8 @@ void EndIfDisplayLost();
 // little longer before each retry.
 constexpr int kConnectAttempts = 10;
 void PauseBeforeRetry(int attempt);
-void RequestSwapSync();
+// True when the driver took the request.
+bool RequestSwapSync();
 void* GlProc(const char* name);
 void KeepDriverLoaded();
 

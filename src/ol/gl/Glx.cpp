@@ -157,35 +157,36 @@ static bool HasExtension(const char* list, const char* name) {
 }
 
 // One swap per display refresh, through whichever extension the driver offers.
-void RequestSwapSync() {
+bool RequestSwapSync() {
     Display* dpy = glXGetCurrentDisplay();
     GLXDrawable drawable = glXGetCurrentDrawable();
-    if (dpy == nullptr) return;
+    if (dpy == nullptr) return false;
     const char* ext = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
     if (HasExtension(ext, "GLX_EXT_swap_control")) {
         using Fn = void (*)(Display*, GLXDrawable, int);
         if (auto fn = reinterpret_cast<Fn>(GlProc("glXSwapIntervalEXT"))) {
             fn(dpy, drawable, 1);
-            return;
+            return true;
         }
     }
     if (HasExtension(ext, "GLX_MESA_swap_control")) {
         using Fn = int (*)(unsigned);
         if (auto fn = reinterpret_cast<Fn>(GlProc("glXSwapIntervalMESA"))) {
             fn(1);
-            return;
+            return true;
         }
     }
     if (HasExtension(ext, "GLX_SGI_swap_control")) {
         using Fn = int (*)(int);
         if (auto fn = reinterpret_cast<Fn>(GlProc("glXSwapIntervalSGI"))) {
             fn(1);
-            return;
+            return true;
         }
     }
     // A server gone in the middle of set-up answers no query.
     if (ext == nullptr) EndIfDisplayLost();
     Note("the driver offers no swap control; frames are not synchronised to the display");
+    return false;
 }
 
 // The GL driver is a plug-in that libGL unloads at exit, before leak checkers

@@ -17,6 +17,7 @@ namespace {
 bool allegroInstalled = false;
 bool allegroGlInstalled = false;
 bool screenOpen = false;
+bool swapsSynced = false;
 unsigned generation = 0;
 int pixelWriteMode = Canvas::kWriteColorAndAlpha;
 
@@ -220,7 +221,7 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     ApplyPixelWriteMode();
-    backend::RequestSwapSync();
+    swapsSynced = backend::RequestSwapSync();
     if (!backend::StartBatcher(viewWidth, viewHeight)) {
         backend::EndIfDisplayLost();
         screenOpen = false;
@@ -238,6 +239,8 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
 }
 
 bool IsScreenOpen() { return backend::ContextLive(); }
+
+bool SwapsSynced() { return swapsSynced; }
 
 void SetDisplayLostAction(void (*action)()) { backend::SetDisplayLostAction(action); }
 

@@ -172,7 +172,8 @@ TEST(Assets, GeneratorRedrawsTheSameFiles) {
         EXPECT_EQ(FileBytes(entry.path()), FileBytes(fs::path(kData) / relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 2 * static_cast<int>(std::size(kPairs)) + 1);
+    // The pairs, the background and the window's icon in five sizes.
+    EXPECT_EQ(compared, 2 * static_cast<int>(std::size(kPairs)) + 1 + 5);
     fs::remove_all(again);
 }
 

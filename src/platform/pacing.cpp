@@ -1,0 +1,54 @@
+#include "platform/pacing.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A pause checks its input 50 times a second and does nothing else.
+constexpr auto kPausedRest = std::chrono::milliseconds(20);
+
+bool sleeping = false;
+int rate = kDefaultFrameRate;
+bool rateKnown = false;
+Clock::duration period{};
+Clock::time_point due{};
+
+}  // namespace
+
+void StartPacing(bool swapsSynced, int refreshRate) {
+    sleeping = !swapsSynced;
+    rateKnown = refreshRate > 0;
+    rate = rateKnown ? refreshRate : kDefaultFrameRate;
+    period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    due = Clock::time_point{};
+}
+
+std::string PacingInWords() {
+    if (!sleeping) return "frames are paced by the display (the driver synchronises its swaps)";
+    return "frames are paced by sleeping to " + std::to_string(rate) + " a second (" +
+           (rateKnown ? "the display's rate" : "the display's rate is unknown") +
+           "; the driver has no swap control)";
+}
+
+void PaceFrame() {
+    if (!sleeping) return;
+    const Clock::time_point now = Clock::now();
+    due += period;
+    if (now > due + period) {
+        due = now;
+        return;
+    }
+    if (now < due) std::this_thread::sleep_until(due);
+}
+
+void RestWhilePaused() {
+    std::this_thread::sleep_for(kPausedRest);
+    due = Clock::time_point{};
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// How a player's loop keeps its pace: the driver's synchronised swaps where it
+// has them, otherwise sleeping to the display's rate; and how a paused loop
+// rests.
+#include <string>
+
+namespace platform {
+
+// The rate frames are paced to where the display's own rate is not known:
+// the rate the rules are written for.
+constexpr int kDefaultFrameRate = 85;
+
+// Chooses the pacing for the screen just opened: none of our own where the
+// driver synchronises swaps to the display, else sleeping to refreshRate
+// frames a second (kDefaultFrameRate where it is 0, unknown).
+void StartPacing(bool swapsSynced, int refreshRate);
+// What StartPacing chose, in words for the player's notes.
+std::string PacingInWords();
+// Called once a frame has been shown: sleeps until the next frame is due,
+// where frames are paced by sleeping. A loop that fell behind by more than a
+// frame (a stall, a pause) starts afresh instead of hurrying to catch up.
+void PaceFrame();
+// Called by a paused loop between two input checks: sleeps a short while,
+// short enough that a key or click is still answered at once. The next
+// PaceFrame starts afresh.
+void RestWhilePaused();
+
+}  // namespace platform
