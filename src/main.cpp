@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         std::puts("quorvane " QV_VERSION);
         return 0;
     }
+    // The game says each failure in its own one line; the kit's lines are for -v.
+    ol::SetLogShown(options.verbose);
     ol::SetNotes(options.verbose);
     if (!Init(options.width, options.height, options.fullscreen)) return 1;
     LoopState loop;

@@ -91,6 +91,7 @@ int SoakCommand(const std::vector<std::string>& args) {
             haveSeed = true;
         } else if (a == "--demo" && hasValue) {
             options.demoPath = args[++i];
+            options.keepDemo = true;
         } else {
             return Usage("unknown or incomplete argument '" + a + "'");
         }
@@ -103,6 +104,8 @@ int SoakCommand(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     SetProgramName("quorvane-demo");
+    // Each failure is said in the program's own one line; the kit's are for -v.
+    ol::SetLogShown(false);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -114,8 +117,10 @@ int main(int argc, char** argv) {
             std::puts("quorvane-demo " QV_VERSION);
             return 0;
         }
-        if (a == "-v")
+        if (a == "-v") {
             ol::SetNotes(true);
+            ol::SetLogShown(true);
+        }
         else
             args.push_back(a);
     }

@@ -1,26 +1,48 @@
 #include "ol/core/Util.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 namespace ol {
 
-void Log(const std::string& line) {
+namespace {
+std::atomic<bool> notesOn{false};
+std::atomic<bool> logShown{true};
+std::mutex lastReasonLock;
+std::string lastReason;
+
+void Say(const std::string& line) {
     std::fprintf(stderr, "ol: %s\n", line.c_str());
     std::fflush(stderr);
 }
-
-namespace {
-std::atomic<bool> notesOn{false};
 }  // namespace
 
+void Log(const std::string& line) { Log(line, line); }
+
+void Log(const std::string& line, const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> hold(lastReasonLock);
+        lastReason = reason;
+    }
+    if (logShown) Say(line);
+}
+
+std::string LastReason() {
+    std::lock_guard<std::mutex> hold(lastReasonLock);
+    return lastReason;
+}
+
+void SetLogShown(bool on) { logShown = on; }
+
 void Note(const std::string& line) {
-    if (notesOn) Log(line);
+    if (notesOn) Say(line);
 }
 
 void SetNotes(bool on) { notesOn = on; }
@@ -40,13 +62,28 @@ std::string ExecutableDir() {
 }
 
 namespace {
-// A fixed buffer, so that removing needs no allocation.
+// The registry a fault handler reads: plain atomics and a fixed buffer, so
+// that it takes no lock and allocates nothing. Writers take turns on the
+// mutex, which the handler never touches.
 char partialFile[PATH_MAX];
 std::atomic<bool> partialFileSet{false};
-// Held by the writer from naming its file to clearing the name, and for good
-// by an ending process, so that no file is started after the last removal.
+// The thread writing a partial file now, 0 for none; the handler waits for it
+// (the file is then complete or gone) unless it is that thread itself.
+std::atomic<pid_t> partialWriter{0};
+// Set once by an ending process: no partial file starts after it.
+std::atomic<bool> partialEnding{false};
 std::mutex partialWriting;
 thread_local bool writingPartial = false;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+              "a signal handler reads the registry");
+
+pid_t ThisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// The process is ending on another thread and _exit comes soon; this thread
+// must not start a file that would outlive it.
+[[noreturn]] void WaitForTheEnd() {
+    for (;;) pause();
+}
 }  // namespace
 
 void SetPartialFile(const std::string& path) {
@@ -54,6 +91,7 @@ void SetPartialFile(const std::string& path) {
         partialFileSet = false;
         if (writingPartial) {
             writingPartial = false;
+            partialWriter = 0;
             partialWriting.unlock();
         }
         return;
@@ -61,6 +99,13 @@ void SetPartialFile(const std::string& path) {
     if (!writingPartial) {
         partialWriting.lock();
         writingPartial = true;
+        // Announced before the ending flag is read, and the ender sets that
+        // flag before it reads this one: one of the two sees the other.
+        partialWriter = ThisThread();
+        if (partialEnding) {
+            partialWriter = 0;
+            WaitForTheEnd();
+        }
     }
     partialFileSet = false;
     if (path.size() >= sizeof partialFile) return;
@@ -73,8 +118,16 @@ void RemovePartialFile() {
 }
 
 void EndPartialFiles() {
-    if (!writingPartial) partialWriting.lock();
-    writingPartial = true;
+    partialEnding = true;
+    const pid_t self = ThisThread();
+    // A writer finishes a screenshot within moments; one stuck (or stopped
+    // in a debugger) is not waited for beyond two seconds.
+    const timespec pause = {0, 1000000};
+    for (int i = 0; i < 2000; ++i) {
+        const pid_t writer = partialWriter;
+        if (writer == 0 || writer == self) break;
+        nanosleep(&pause, nullptr);
+    }
     RemovePartialFile();
 }
 

@@ -135,7 +135,10 @@ bool CheckDisplay() {
         if (!named || attempt >= kConnectAttempts) break;
         PauseBeforeRetry(attempt);
     }
-    Log(std::string("cannot open X display '") + (name ? name : "") + "' (is DISPLAY set?)");
+    if (named)
+        Log(std::string("cannot open X display '") + name + "': no server answers there");
+    else
+        Log("cannot open an X display: DISPLAY is not set");
     return false;
 }
 
