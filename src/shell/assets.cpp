@@ -230,10 +230,13 @@ bool ReportMissingAssets() {
         std::string& list = name.find(" (") == std::string::npos ? absent : damaged;
         list += (list.empty() ? "" : ", ") + name;
     }
-    std::string line = "cannot start: ";
-    if (!absent.empty()) line += "missing data files beside " + ol::ExecutableDir() + ": " + absent;
-    if (!absent.empty() && !damaged.empty()) line += "; ";
-    if (!damaged.empty()) line += "data files beside " + ol::ExecutableDir() + " that do not load: " + damaged;
-    Fail(line);
+    const std::string beside = " beside " + ol::ExecutableDir() + ": ";
+    if (damaged.empty())
+        Fail("cannot start: missing data files" + beside + absent);
+    else if (absent.empty())
+        Fail("cannot start: data files that do not load" + beside + damaged);
+    else
+        Fail("cannot start: missing data files" + beside + absent + "; others do not load: " +
+             damaged);
     return false;
 }

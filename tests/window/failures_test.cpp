@@ -106,6 +106,7 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
 
 // -v lets the kit's own diagnostics through, before the program's line.
 TEST_F(StartFailures, TheKitsLinesComeOnlyWithV) {
+    fs::copy(kGame.parent_path() / "data", dir / "data", fs::copy_options::recursive);
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "-v" : "quiet");
         GameProcess run;
