@@ -21,7 +21,7 @@ const char* const kUsage =
     "       quorvane-demo soak --frames N --seed S [--headless] [--demo FILE]\n"
     "                          [--heavy]\n"
     "       quorvane-demo --help | --version\n"
-    "-v anywhere also prints notes that need no action, such as the driver's.\n";
+    "-v anywhere also prints the drawing kit's own notes and diagnostics.\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "quorvane-demo: %s\n%s", problem.c_str(), kUsage);

@@ -30,7 +30,7 @@ const char* GameUsage() {
            "  -hi        play in 1024x768 instead of 800x600\n"
            "  -f         play full screen\n"
            "  -max       full screen in 1024x768\n"
-           "  -v         also print notes that need no action, such as the driver's\n"
+           "  -v         also print the drawing kit's own notes and diagnostics\n"
            "  -h, --help print this help;  --version  print the version\n"
            "\n"
            "controls:\n"
