@@ -1,5 +1,6 @@
 #include "demo/demofile.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -274,15 +275,16 @@ bool DemoWriter::WriteCount() {
     // A half-written frame left by a failed write goes, so the count holds.
     const off_t length =
         static_cast<off_t>(kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes);
-    return pwrite(fd, bytes, sizeof bytes, 16) == static_cast<ssize_t>(sizeof bytes) &&
+    // lseek and write rather than pwrite: Seal runs in a signal handler.
+    return lseek(fd, 16, SEEK_SET) == 16 &&
+           write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes) &&
            ftruncate(fd, length) == 0;
 }
 
 void DemoWriter::Seal() {
     if (fd < 0 || sealed.exchange(true)) return;
     // The game thread may be writing a frame; it finishes within moments.
-    const timespec pause = {0, 1000000};
-    for (int i = 0; writing && i < 500; ++i) nanosleep(&pause, nullptr);
+    for (int i = 0; writing && i < 500; ++i) poll(nullptr, 0, 1);
     if (WriteCount() && ol::Unreplaceable(path.c_str()) == nullptr)
         rename(part.c_str(), path.c_str());
 }

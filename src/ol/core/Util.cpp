@@ -1,13 +1,13 @@
 #include "ol/core/Util.h"
 
-#include <sys/syscall.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 
 namespace ol {
@@ -67,17 +67,17 @@ namespace {
 // mutex, which the handler never touches.
 char partialFile[PATH_MAX];
 std::atomic<bool> partialFileSet{false};
-// The thread writing a partial file now, 0 for none; the handler waits for it
-// (the file is then complete or gone) unless it is that thread itself.
-std::atomic<pid_t> partialWriter{0};
+// The thread writing a partial file now; the handler waits for it (the file
+// is then complete or gone) unless it is that thread itself.
+std::atomic<bool> partialWriterSet{false};
+std::atomic<pthread_t> partialWriter{};
 // Set once by an ending process: no partial file starts after it.
 std::atomic<bool> partialEnding{false};
 std::mutex partialWriting;
 thread_local bool writingPartial = false;
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+static_assert(std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<pthread_t>::is_always_lock_free,
               "a signal handler reads the registry");
-
-pid_t ThisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 // The process is ending on another thread and _exit comes soon; this thread
 // must not start a file that would outlive it.
@@ -91,7 +91,7 @@ void SetPartialFile(const std::string& path) {
         partialFileSet = false;
         if (writingPartial) {
             writingPartial = false;
-            partialWriter = 0;
+            partialWriterSet = false;
             partialWriting.unlock();
         }
         return;
@@ -101,9 +101,10 @@ void SetPartialFile(const std::string& path) {
         writingPartial = true;
         // Announced before the ending flag is read, and the ender sets that
         // flag before it reads this one: one of the two sees the other.
-        partialWriter = ThisThread();
+        partialWriter = pthread_self();
+        partialWriterSet = true;
         if (partialEnding) {
-            partialWriter = 0;
+            partialWriterSet = false;
             WaitForTheEnd();
         }
     }
@@ -119,14 +120,12 @@ void RemovePartialFile() {
 
 void EndPartialFiles() {
     partialEnding = true;
-    const pid_t self = ThisThread();
     // A writer finishes a screenshot within moments; one stuck (or stopped
-    // in a debugger) is not waited for beyond two seconds.
-    const timespec pause = {0, 1000000};
+    // in a debugger) is not waited for beyond two seconds. poll is the pause
+    // here because a signal handler may call it.
     for (int i = 0; i < 2000; ++i) {
-        const pid_t writer = partialWriter;
-        if (writer == 0 || writer == self) break;
-        nanosleep(&pause, nullptr);
+        if (!partialWriterSet || pthread_equal(partialWriter.load(), pthread_self())) break;
+        poll(nullptr, 0, 1);
     }
     RemovePartialFile();
 }

@@ -48,8 +48,7 @@ std::atomic<int> watchFd{-1};
         }
         said = true;
     } else {
-        const timespec pause = {0, 1000000};
-        for (int i = 0; !said && i < 2000; ++i) nanosleep(&pause, nullptr);
+        for (int i = 0; !said && i < 2000; ++i) poll(nullptr, 0, 1);
     }
     EndPartialFiles();
     _exit(1);
