@@ -261,6 +261,15 @@ TEST_F(DemoProgram, SoakLeavesTheDemoOfItsLastRunWhichReplaysToItsWorld) {
     // The same seed soaks alike.
     const Result again = RunDemo("soak --frames 6000 --seed 7 --headless --demo " + demo);
     EXPECT_EQ(DigestOf(again.out), DigestOf(soak.out));
+
+    // Without --demo, only a broken rule would leave one: this soak leaves nothing.
+    const fs::path quiet = dir / "quiet";
+    fs::create_directory(quiet);
+    const Result plain = RunDemo("soak --frames 6000 --seed 7 --headless",
+                                 "cd '" + quiet.string() + "' &&");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(DigestOf(plain.out), DigestOf(soak.out));
+    EXPECT_TRUE(fs::is_empty(quiet));
 }
 
 TEST_F(DemoProgram, TimingReplaysEveryFrameAndEndsOnItsSummary) {
