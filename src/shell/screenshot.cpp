@@ -65,9 +65,10 @@ std::string UserDirsText(const std::string& home) {
     return text;
 }
 
-// The value of one XDG_PICTURES_DIR="..." line, unquoted, or false for a line
-// that is not one or whose value a shell would have expanded.
-bool PicturesValue(const std::string& line, std::string& value) {
+// The folder one XDG_PICTURES_DIR="..." line names, unquoted, "$HOME"
+// replaced by home ("" without one), or false for a line that is not one or
+// whose value a shell would have expanded.
+bool PicturesValue(const std::string& line, const std::string& home, std::string& folder) {
     static const char kKey[] = "XDG_PICTURES_DIR";
     size_t i = 0;
     while (i < line.size() && IsBlank(line[i])) ++i;
@@ -82,9 +83,12 @@ bool PicturesValue(const std::string& line, std::string& value) {
     // $HOME at the start is the one expansion the format has; any other
     // unescaped $ or ` would be shell code, which is never run here.
     std::string out;
-    if (line.compare(i, 5, "$HOME") == 0 && (line[i + 5] == '/' || line[i + 5] == '"')) {
-        out = "$HOME";
-        i += 5;
+    const bool fromHome =
+        line.compare(i, 5, "$HOME") == 0 && (line[i + 5] == '/' || line[i + 5] == '"');
+    if (fromHome) {
+        // home ends in '/', which the value's own slash after $HOME repeats.
+        i += line[i + 5] == '/' ? 6 : 5;
+        out = home;
     }
     for (; i < line.size(); ++i) {
         const char c = line[i];
@@ -103,7 +107,7 @@ bool PicturesValue(const std::string& line, std::string& value) {
             if (line[i] == '#') break;
             return false;
         }
-    value = out;
+    folder = fromHome && home.empty() ? "" : AsFolder(out);
     return true;
 }
 
@@ -150,26 +154,17 @@ ShotPlaces GameShotPlaces() {
 }
 
 std::string PicturesFolderIn(const std::string& userDirs, const std::string& home) {
-    std::string value, line;
-    bool found = false;
+    std::string folder, line;
     for (size_t start = 0; start < userDirs.size();) {
         size_t end = userDirs.find('\n', start);
         if (end == std::string::npos) end = userDirs.size();
         line.assign(userDirs, start, end - start);
         start = end + 1;
         // As in the shell the file is written for, the last setting counts.
-        std::string v;
-        if (PicturesValue(line, v)) {
-            value = v;
-            found = true;
-        }
+        std::string named;
+        if (PicturesValue(line, home, named)) folder = named;
     }
-    if (!found) return "";
-    if (value.compare(0, 5, "$HOME") == 0) {
-        if (home.empty()) return "";
-        value = home + value.substr(value.size() > 5 ? 6 : 5);
-    }
-    return AsFolder(value);
+    return folder;
 }
 
 std::vector<std::string> FallbackShotFolders(std::string* why) {

@@ -280,6 +280,8 @@ TEST(PicturesFolder, IsReadFromUserDirsAsTheFormatSays) {
          "/home/ann/P/"},
         {"XDG_PICTURES_DIR=\"$HOME/old\"\nXDG_PICTURES_DIR=\"$HOME/new\"\n", "/home/ann/new/"},
         {"XDG_PICTURES_DIR=\"$HOME/P\"\r\n", ""},
+        {"XDG_PICTURES_DIR=\"\\$HOME/P\"\n", ""},
+        {"XDG_PICTURES_DIR=\"/srv/\\$HOME\"\n", "/srv/$HOME/"},
         // Names no folder.
         {"", ""},
         {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", ""},
