@@ -53,7 +53,13 @@ finish() {
   cat "$logs/$1.log"
 }
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# intercept_tls_get_addr=0: GCC 12's runtime (and LLVM's before 17) takes a
+# dynamic TLS block that malloc placed 16 bytes into a page for an old glibc's
+# block header and records the two words before it as a range; the GL driver's
+# blocks land there now and then, and LeakSanitizer's exit scan then faults on
+# that range ("Tracer caught signal 11"). Leaks are still checked; only the
+# dlopened driver's dynamic TLS (its libraries are suppressed) goes unscanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

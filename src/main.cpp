@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane: %s\n", options.error.c_str());
         return 2;
     }
+    // The game says each failure in its own one line; the kit's lines are for -v.
+    ol::SetLogShown(options.verbose);
     ol::SetNotes(options.verbose);
     if (!Init(options.width, options.height, ol::Presentation{options.fullscreen, options.scale}))
         return 1;

@@ -178,14 +178,26 @@ int Soak(const SoakOptions& options) {
     long run = 0;
     header.seed = SoakRunSeed(options.seed, run);
     SetFailPrefix(std::string(kProgram) + "soak: ");
-    if (!StartWorld(header, options.headless, ol::Presentation())) return 1;
-
     DemoWriter writer;
     std::string error;
+    if (!DemoWriter::CanWrite(options.demoPath, error)) {
+        Problem("soak: " + options.demoPath + ": " + error);
+        return 1;
+    }
+    if (!StartWorld(header, options.headless, ol::Presentation())) return 1;
+
     auto beginDemo = [&] {
         if (writer.Open(options.demoPath, header, error)) return true;
-        Problem("soak: " + error);
+        Problem("soak: " + options.demoPath + ": " + error);
         return false;
+    };
+    // A run's demo is left for play only when a rule broke in it, or, for
+    // the last run, when --demo asked for it.
+    auto endDemo = [&](bool keep) {
+        if (!keep)
+            writer.Discard();
+        else if (!writer.Finish(error))
+            Problem("soak: " + options.demoPath + ": " + error);
     };
     if (!beginDemo()) {
         Exit();
@@ -203,7 +215,7 @@ int Soak(const SoakOptions& options) {
         if (!Game) {
             // Only a closed window or Escape at the keyboard ends a run early.
             if (!RunOverByItself()) break;
-            if (!writer.Finish(error)) Problem("soak: " + error);
+            endDemo(false);
             header.seed = SoakRunSeed(options.seed, ++run);
             RestartRun(header.seed);
             if (!beginDemo()) {
@@ -220,7 +232,7 @@ int Soak(const SoakOptions& options) {
         peaks.Update(frame + 1);
         const std::string broken = BrokenRule();
         if (!broken.empty()) {
-            writer.Finish(error);
+            endDemo(true);
             Problem("soak: frame " + std::to_string(frame + 1) + " (run " +
                     std::to_string(run + 1) + ", its frame " + std::to_string(writer.Frames()) +
                     "): " + broken + "; " + options.demoPath + " replays it");
@@ -229,7 +241,7 @@ int Soak(const SoakOptions& options) {
             break;
         }
     }
-    if (writer.IsOpen() && !writer.Finish(error)) Problem("soak: " + error);
+    if (writer.IsOpen()) endDemo(options.keepDemo);
     std::printf("frames %ld\nruns %ld\n%s\n", frame, run + 1, peaks.Text().c_str());
     PrintDigest();
     Exit();

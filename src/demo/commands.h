@@ -22,7 +22,8 @@ struct SoakOptions {
     long frames = 100000;
     std::uint32_t seed = 1;
     bool headless = false;
-    std::string demoPath = "soak.qvd";  // the demo of the latest run
+    std::string demoPath = "soak.qvd";  // the demo of a run that broke a rule
+    bool keepDemo = false;              // also keep the last run's demo when none broke
     bool heavy = false;                 // the bot plays for a crowded scene (BotStyle::Heavy)
 };
 int Soak(const SoakOptions& options);

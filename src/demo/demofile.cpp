@@ -1,12 +1,12 @@
 #include "demo/demofile.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
 #include "ol/core/File.h"
 
@@ -119,9 +119,10 @@ bool ParseDemoHeader(const unsigned char* data, size_t size, std::uint64_t fileS
     }
     if (count == 0 && fileSize > kDemoHeaderBytes) {
         // The recorder counts its frames in the header only when it finishes.
-        error = "an unfinished recording (its header counts no frames, yet " +
+        error = "an unfinished recording, refused as incomplete (its header counts no frames, "
+                "yet " +
                 std::to_string(fileSize - kDemoHeaderBytes) +
-                " bytes follow): the recorder was killed before it could finish";
+                " bytes follow): the recorder was cut off before it could finish";
         return false;
     }
     if (fileSize != kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes) {
@@ -204,12 +205,21 @@ DemoWriter::~DemoWriter() {
     if (fd >= 0) close(fd);
 }
 
+bool DemoWriter::CanWrite(const std::string& path, std::string& error) {
+    if (const char* kind = ol::Unreplaceable(path.c_str())) {
+        error = std::string(kind) + "; a demo is never written over one";
+        return false;
+    }
+    return true;
+}
+
 bool DemoWriter::Open(const std::string& to, const DemoHeader& header, std::string& error) {
     path = to;
     part = path + ".part";
     frames = 0;
     failed = false;
     sealed = false;
+    if (!CanWrite(path, error)) return false;
     std::string why;
     fd = ol::CreateNewFile(part, why);
     if (fd < 0) {
@@ -264,16 +274,18 @@ bool DemoWriter::WriteCount() {
     // A half-written frame left by a failed write goes, so the count holds.
     const off_t length =
         static_cast<off_t>(kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes);
-    return pwrite(fd, bytes, sizeof bytes, 16) == static_cast<ssize_t>(sizeof bytes) &&
+    // lseek and write rather than pwrite: Seal runs in a signal handler.
+    return lseek(fd, 16, SEEK_SET) == 16 &&
+           write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes) &&
            ftruncate(fd, length) == 0;
 }
 
 void DemoWriter::Seal() {
     if (fd < 0 || sealed.exchange(true)) return;
     // The game thread may be writing a frame; it finishes within moments.
-    const timespec pause = {0, 1000000};
-    for (int i = 0; writing && i < 500; ++i) nanosleep(&pause, nullptr);
-    if (WriteCount()) rename(part.c_str(), path.c_str());
+    for (int i = 0; writing && i < 500; ++i) poll(nullptr, 0, 1);
+    if (WriteCount() && ol::Unreplaceable(path.c_str()) == nullptr)
+        rename(part.c_str(), path.c_str());
 }
 
 bool DemoWriter::Finish(std::string& error) {
@@ -284,8 +296,18 @@ bool DemoWriter::Finish(std::string& error) {
     failed = sealed.exchange(true) || !WriteCount() || failed;
     failed = close(fd) != 0 || failed;
     fd = -1;
-    if (failed || std::rename(part.c_str(), path.c_str()) != 0) {
+    if (failed) {
         error = "cannot write " + part;
+        return false;
+    }
+    // What took the name during the run is left alone, and so is the demo.
+    if (const char* kind = ol::Unreplaceable(path.c_str())) {
+        error = "now " + std::string(kind) + "; the demo is kept in " + part;
+        return false;
+    }
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        error = std::string("cannot replace it: ") + std::strerror(errno) +
+                "; the demo is kept in " + part;
         return false;
     }
     return true;

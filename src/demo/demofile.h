@@ -66,15 +66,22 @@ public:
     DemoWriter(const DemoWriter&) = delete;
     DemoWriter& operator=(const DemoWriter&) = delete;
 
+    // False, with error, when path is a folder, a device, a named pipe or a
+    // socket, which a demo never replaces; for a check before a run starts.
+    static bool CanWrite(const std::string& path, std::string& error);
     // Creates a new .part file (whatever had its name is removed first) and
-    // writes the header with no frames yet.
+    // writes the header with no frames yet. False, with error, as CanWrite
+    // says, or when the .part file cannot be made.
     bool Open(const std::string& path, const DemoHeader& header, std::string& error);
     void Add(const DemoFrame& frame);
-    // Writes the frame count, closes and renames. False on any write fault.
+    // Writes the frame count, closes and renames. False on any write fault,
+    // and when path has meanwhile become what Open refuses: the demo then
+    // stays in the .part file, which error names.
     bool Finish(std::string& error);
     // For a process about to end at once, from any thread or a signal
     // handler: the frames wholly written so far become the demo under its
-    // name, and no more are added. Async-signal-safe.
+    // name (unless the name now stands for what Open refuses), and no more
+    // are added. Async-signal-safe.
     void Seal();
     // Closes and removes the .part file: there is no demo to keep.
     void Discard();

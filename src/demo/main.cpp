@@ -23,7 +23,8 @@ const char* const kUsage =
     "       quorvane-demo --help | --version\n"
     "-f shows the run full screen, -scale N (2, 3 or 4) in a window N times as\n"
     "large; a demo always replays at the size it was recorded at (-hi).\n"
-    "-v anywhere also prints notes that need no action, such as the driver's.\n";
+    "-v anywhere also prints notes that need no action and the drawing kit's\n"
+    "own diagnostics.\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "quorvane-demo: %s\n%s", problem.c_str(), kUsage);
@@ -123,6 +124,7 @@ int SoakCommand(const std::vector<std::string>& args) {
             haveSeed = true;
         } else if (a == "--demo" && hasValue) {
             options.demoPath = args[++i];
+            options.keepDemo = true;
         } else {
             return Usage("unknown or incomplete argument '" + a + "'");
         }
@@ -135,6 +137,8 @@ int SoakCommand(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     SetProgramName("quorvane-demo");
+    // Each failure is said in the program's own one line; the kit's are for -v.
+    ol::SetLogShown(false);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -146,8 +150,10 @@ int main(int argc, char** argv) {
             std::puts("quorvane-demo " QV_VERSION);
             return 0;
         }
-        if (a == "-v")
+        if (a == "-v") {
             ol::SetNotes(true);
+            ol::SetLogShown(true);
+        }
         else
             args.push_back(a);
     }

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
+#include "ol/core/File.h"
+#include "ol/core/Png.h"
 #include "shell/problems.h"
 #include "world/world.h"
 
@@ -33,16 +36,32 @@ const char kFpsFontFile[] = "data/fonts/fps.ttf";
 const char kMainFontFile[] = "data/fonts/main.ttf";
 
 bool FileExists(const std::string& name) {
-    return access(ol::ResolvePath(name).c_str(), R_OK) == 0;
+    return access(ol::ResolvePath(name).c_str(), F_OK) == 0;
 }
 
-// Why a file that is there did not load, as the player can tell from the
-// file itself: the kit's line above gives the reader's own reason.
-std::string Unloadable(const std::string& name) {
+// The kit's reason for each file that was there yet did not load, taken as
+// it failed: a font's, or a pair's that differ in size.
+std::map<std::string, std::string> loadReasons;
+
+void NoteLoadFailure(const std::string& file) { loadReasons[file] = ol::LastReason(); }
+
+// Why a file that is there did not load: "unreadable: ..." when it cannot be
+// read as a file at all, "damaged: ..." with the decoder's reason when it
+// can. "" for an image that reads well on its own.
+std::string Unloadable(const std::string& name, bool image) {
+    const std::string path = ol::ResolvePath(name);
     struct stat st;
-    if (stat(ol::ResolvePath(name).c_str(), &st) != 0 || S_ISREG(st.st_mode))
-        return " (unreadable)";
-    return S_ISDIR(st.st_mode) ? " (a folder, not a file)" : " (not a regular file)";
+    if (stat(path.c_str(), &st) != 0) return std::string("unreadable: ") + std::strerror(errno);
+    if (const char* kind = ol::NotARegularFile(st.st_mode))
+        return std::string("unreadable: ") + kind;
+    if (access(path.c_str(), R_OK) != 0) return std::string("unreadable: ") + std::strerror(errno);
+    if (!image) {
+        const auto known = loadReasons.find(name);
+        return "damaged: " + (known != loadReasons.end() ? known->second : "not a font");
+    }
+    ol::Image decoded;
+    if (ol::ReadPng(path, decoded)) return "";
+    return "damaged: " + ol::LastReason();
 }
 
 // A link whose target is gone (the fonts are links to another package's)
@@ -64,7 +83,8 @@ std::string DanglingLink(const std::string& name) {
 
 // A file that is there but did not load is named with why.
 void NoteFile(std::vector<std::string>& missing, const std::string& name) {
-    missing.push_back(FileExists(name) ? name + Unloadable(name) : name + DanglingLink(name));
+    missing.push_back(FileExists(name) ? name + " (" + Unloadable(name, false) + ")"
+                                       : name + DanglingLink(name));
 }
 
 void NoteBitmap(std::vector<std::string>& missing, const ol::Bitmap* bitmap,
@@ -72,19 +92,37 @@ void NoteBitmap(std::vector<std::string>& missing, const ol::Bitmap* bitmap,
     if (bitmap != nullptr && bitmap->IsValid()) return;
     const bool both = FileExists(file) && (alphaFile.empty() || FileExists(alphaFile));
     if (both) {
-        // A file of the pair that is no regular file is the one to name.
-        const std::string why = Unloadable(file);
-        if (alphaFile.empty() || why != " (unreadable)") {
-            missing.push_back(file + why);
+        // The file of the pair that does not read on its own is the one to
+        // name; two that each read well failed together (sizes that differ).
+        std::string why = Unloadable(file, true);
+        if (!why.empty()) {
+            missing.push_back(file + " (" + why + ")");
+        } else if (!(why = Unloadable(alphaFile, true)).empty()) {
+            missing.push_back(alphaFile + " (" + why + ")");
         } else {
-            const std::string alphaWhy = Unloadable(alphaFile);
-            missing.push_back(alphaWhy != why ? alphaFile + alphaWhy
-                                              : file + " with " + alphaFile + why);
+            const auto known = loadReasons.find(file);
+            missing.push_back(file + " with " + alphaFile + " (damaged: " +
+                              (known != loadReasons.end() ? known->second : "unreadable") + ")");
         }
         return;
     }
     if (!FileExists(file)) missing.push_back(file);
     if (!alphaFile.empty() && !FileExists(alphaFile)) missing.push_back(alphaFile);
+}
+
+// Every file the game needs, for telling an empty data folder from a few
+// files gone.
+std::vector<std::string> RequiredFiles() {
+    std::vector<std::string> files;
+    for (const NumberedSet& set : kNumberedSets)
+        for (size_t n = 1; n <= set.required; ++n) {
+            files.push_back(set.directory + std::to_string(n) + ".png");
+            files.push_back(set.directory + std::to_string(n) + "_a.png");
+        }
+    for (const char* name :
+         {kCursorFile, kCursorAlphaFile, kBackgroundFile, kFpsFontFile, kMainFontFile})
+        files.push_back(name);
+    return files;
 }
 
 void ReleaseBitmap(ol::Bitmap*& bitmap) {
@@ -122,6 +160,7 @@ void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list) {
         auto* bitmap =
             new ol::Bitmap(directory + number + ".png", directory + number + "_a.png", 0);
         if (!bitmap->IsValid()) {
+            NoteLoadFailure(directory + number + ".png");
             delete bitmap;
             return;
         }
@@ -131,13 +170,15 @@ void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list) {
 
 void LoadCursorAndBackground() {
     BmpCursor = new ol::Bitmap(kCursorFile, kCursorAlphaFile, 0);
+    if (!BmpCursor->IsValid()) NoteLoadFailure(kCursorFile);
     BmpBG = new ol::Bitmap(kBackgroundFile, 0);
+    if (!BmpBG->IsValid()) NoteLoadFailure(kBackgroundFile);
 }
 
 void LoadFonts() {
     const ol::Rgba white(1.0, 1.0, 1.0, 1.0);
-    FPSFONT.Load(kFpsFontFile, 15, 15, white, 0, true);
-    MFont.Load(kMainFontFile, 20, 15, white, 0, true);
+    if (!FPSFONT.Load(kFpsFontFile, 15, 15, white, 0, true)) NoteLoadFailure(kFpsFontFile);
+    if (!MFont.Load(kMainFontFile, 20, 15, white, 0, true)) NoteLoadFailure(kMainFontFile);
 }
 
 void ShareImageTexture() {
@@ -193,8 +234,28 @@ std::vector<std::string> MissingAssets() {
 bool ReportMissingAssets() {
     const std::vector<std::string> missing = MissingAssets();
     if (missing.empty()) return true;
-    std::string names;
-    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-    Fail("cannot start: missing data files beside " + ol::ExecutableDir() + ": " + names);
+    bool anyThere = false;
+    for (const std::string& name : RequiredFiles()) {
+        struct stat st;
+        anyThere = anyThere || stat(ol::ResolvePath(name).c_str(), &st) == 0;
+    }
+    if (!anyThere) {
+        Fail("cannot start: the data folder " + ol::ResolvePath("data") +
+             "/ holds none of the game's files");
+        return false;
+    }
+    std::string absent, damaged;
+    for (const std::string& name : missing) {
+        std::string& list = name.find(" (") == std::string::npos ? absent : damaged;
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    const std::string beside = " beside " + ol::ExecutableDir() + ": ";
+    if (damaged.empty())
+        Fail("cannot start: missing data files" + beside + absent);
+    else if (absent.empty())
+        Fail("cannot start: data files that do not load" + beside + damaged);
+    else
+        Fail("cannot start: missing data files" + beside + absent + "; others do not load: " +
+             damaged);
     return false;
 }

@@ -1,9 +1,6 @@
 #include "shell/screenshot.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ol/core/File.h"
 #include "shell/problems.h"
-
-extern char** environ;
 
 namespace {
 
@@ -25,37 +21,94 @@ std::string AsFolder(std::string path) {
     return path;
 }
 
-// xdg-user-dir's answer, run without a shell; "" when it is missing or fails.
-std::string XdgPicturesFolder() {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char program[] = "xdg-user-dir", which[] = "PICTURES";
-    char* argv[] = {program, which, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string answer;
-    if (spawned == 0) {
-        char buffer[512];
-        for (;;) {
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n > 0)
-                answer.append(buffer, static_cast<size_t>(n));
-            else if (n == 0 || errno != EINTR)
-                break;
-        }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) answer.clear();
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The home folder as HOME names it, with a trailing slash, or "" with why.
+std::string HomeFolder(std::string& why) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        why = "no home folder: HOME is not set";
+        return "";
     }
-    close(out[0]);
-    return AsFolder(answer);
+    if (home[0] != '/') {
+        why = std::string("no home folder: HOME (") + home + ") is not an absolute folder name";
+        return "";
+    }
+    struct stat st;
+    if (stat(home, &st) != 0) {
+        why = std::string("no home folder: HOME (") + home + "): " + std::strerror(errno);
+        return "";
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = std::string("no home folder: HOME (") + home + ") is not a folder";
+        return "";
+    }
+    return AsFolder(home);
+}
+
+// The text of the player's user-dirs.dirs, or "" when there is none to read.
+// Opened without waiting, as a regular file only.
+std::string UserDirsText(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string file;
+    if (config != nullptr && config[0] == '/')
+        file = AsFolder(config) + "user-dirs.dirs";
+    else if (!home.empty())
+        file = home + ".config/user-dirs.dirs";
+    else
+        return "";
+    ol::InputFile in;
+    std::string why;
+    if (!in.Open(file, 1 << 20, "user-dirs.dirs", why)) return "";
+    std::string text(in.Size(), '\0');
+    if (!in.Read(reinterpret_cast<unsigned char*>(&text[0]), text.size(), why)) return "";
+    return text;
+}
+
+// The folder one XDG_PICTURES_DIR="..." line names, unquoted, "$HOME"
+// replaced by home ("" without one), or false for a line that is not one or
+// whose value a shell would have expanded.
+bool PicturesValue(const std::string& line, const std::string& home, std::string& folder) {
+    static const char kKey[] = "XDG_PICTURES_DIR";
+    size_t i = 0;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (line.compare(i, sizeof kKey - 1, kKey) != 0) return false;
+    i += sizeof kKey - 1;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size() || line[i] != '=') return false;
+    ++i;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size() || line[i] != '"') return false;
+    ++i;
+    // $HOME at the start is the one expansion the format has; any other
+    // unescaped $ or ` would be shell code, which is never run here.
+    std::string out;
+    const bool fromHome =
+        line.compare(i, 5, "$HOME") == 0 && (line[i + 5] == '/' || line[i + 5] == '"');
+    if (fromHome) {
+        // home ends in '/', which the value's own slash after $HOME repeats.
+        i += line[i + 5] == '/' ? 6 : 5;
+        out = home;
+    }
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') break;
+        if (c == '$' || c == '`') return false;
+        if (c == '\\') {
+            if (++i == line.size()) return false;
+            out += line[i];
+        } else {
+            out += c;
+        }
+    }
+    if (i >= line.size()) return false;  // no closing quote
+    for (++i; i < line.size(); ++i)
+        if (!IsBlank(line[i])) {
+            if (line[i] == '#') break;
+            return false;
+        }
+    folder = fromHome && home.empty() ? "" : AsFolder(out);
+    return true;
 }
 
 // Written aside and renamed, so that sshot.png is never seen half written; a
@@ -92,7 +145,7 @@ ShotPlaces GameShotPlaces() {
     ShotPlaces places;
     const std::string exeDir = ol::ExecutableDir();
     if (IsInstalledFolder(exeDir)) {
-        places.folders = FallbackShotFolders();
+        places.folders = FallbackShotFolders(&places.noHome);
         places.fallbacksAdded = true;
     } else {
         places.folders.push_back(exeDir);
@@ -100,11 +153,27 @@ ShotPlaces GameShotPlaces() {
     return places;
 }
 
-std::vector<std::string> FallbackShotFolders() {
+std::string PicturesFolderIn(const std::string& userDirs, const std::string& home) {
+    std::string folder, line;
+    for (size_t start = 0; start < userDirs.size();) {
+        size_t end = userDirs.find('\n', start);
+        if (end == std::string::npos) end = userDirs.size();
+        line.assign(userDirs, start, end - start);
+        start = end + 1;
+        // As in the shell the file is written for, the last setting counts.
+        std::string named;
+        if (PicturesValue(line, home, named)) folder = named;
+    }
+    return folder;
+}
+
+std::vector<std::string> FallbackShotFolders(std::string* why) {
     std::vector<std::string> folders;
-    AddFolder(folders, XdgPicturesFolder());
-    const char* home = std::getenv("HOME");
-    AddFolder(folders, AsFolder(home != nullptr ? home : ""));
+    std::string homeWhy;
+    const std::string home = HomeFolder(homeWhy);
+    AddFolder(folders, PicturesFolderIn(UserDirsText(home), home));
+    AddFolder(folders, home);
+    if (why != nullptr) *why = homeWhy;
     return folders;
 }
 
@@ -113,7 +182,7 @@ bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places) {
     for (size_t i = places.current;; ++i) {
         if (i == places.folders.size() && !places.fallbacksAdded) {
             places.fallbacksAdded = true;
-            for (const std::string& folder : FallbackShotFolders())
+            for (const std::string& folder : FallbackShotFolders(&places.noHome))
                 AddFolder(places.folders, folder);
         }
         if (i == places.folders.size()) break;
@@ -126,6 +195,8 @@ bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places) {
         }
         reasons += (reasons.empty() ? "" : "; ") + places.folders[i] + ": " + why;
     }
+    if (!places.noHome.empty()) reasons += (reasons.empty() ? "" : "; ") + places.noHome;
+    if (reasons.empty()) reasons = "no folder to save it in";
     const std::string line = "cannot save a screenshot (" + reasons + ")";
     if (places.told.insert(line).second) Fail(line);
     return false;

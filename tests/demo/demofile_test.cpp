@@ -1,6 +1,7 @@
 // The demo file: what the writer leaves, what the reader accepts, and the
 // clear refusal of every kind of damaged file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -127,6 +128,59 @@ TEST_F(DemoFileTest, WriterThatCannotCreateItsFileSaysWhere) {
     std::string error;
     EXPECT_FALSE(writer.Open((dir / "no/such/dir/run.qvd").string(), DemoHeader(), error));
     EXPECT_NE(error.find("no/such/dir/run.qvd.part"), std::string::npos) << error;
+}
+
+// At the end of a run the demo takes its name only from nothing, a file or a
+// link (the link itself, never what it points to); whatever else took the
+// name meanwhile is left alone and the demo stays, whole, in the .part file.
+TEST_F(DemoFileTest, TheFinishedDemoReplacesOnlyAFileOrALink) {
+    const Demo demo = SampleDemo(40);
+    std::ofstream(dir / "kept.txt") << "precious";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> take;  // what takes the name during the run
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&) {}, true},
+        {"a file", [](const fs::path& p) { std::ofstream(p) << "old"; }, true},
+        {"a link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "kept.txt", p); },
+         true},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, false},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+    };
+    for (bool sealed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (sealed ? ", sealed" : ", finished"));
+            const fs::path path = dir / (std::string(c.name) + (sealed ? "-s" : "-f") + ".qvd");
+            const std::string part = path.string() + ".part";
+            DemoWriter writer;
+            std::string error;
+            ASSERT_TRUE(writer.Open(path.string(), demo.header, error)) << error;
+            for (const DemoFrame& f : demo.frames) writer.Add(f);
+            c.take(path);
+            const fs::file_type was = fs::symlink_status(path).type();
+            if (sealed) {
+                writer.Seal();
+            } else {
+                EXPECT_EQ(writer.Finish(error), c.replaced) << error;
+                if (!c.replaced) {
+                    EXPECT_TRUE(error.find(part) != std::string::npos) << error;
+                }
+            }
+            const std::string kept = c.replaced ? path.string() : part;
+            EXPECT_EQ(fs::symlink_status(kept).type(), fs::file_type::regular);
+            EXPECT_FALSE(c.replaced && fs::exists(fs::symlink_status(part)));
+            if (!c.replaced) {
+                EXPECT_EQ(fs::symlink_status(path).type(), was);
+            }
+            Demo back;
+            ASSERT_TRUE(ReadDemo(kept, back, error)) << error;
+            ExpectSame(demo, back);
+        }
+    }
+    std::ifstream in(dir / "kept.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
 struct BadCase {

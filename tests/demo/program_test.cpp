@@ -3,12 +3,16 @@
 // timing ends on its summary line, and the benchmark demo is the heavy scene
 // its note promises.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -159,6 +163,76 @@ TEST_F(DemoProgram, WithoutADisplayAWindowedReplaySaysSoAndFails) {
     EXPECT_TRUE(Contains(mine[0], "DISPLAY")) << mine[0];
 }
 
+// What stands at a recording's name is judged before anything opens: a
+// folder, a pipe, a socket or a device is refused in one line and left as it
+// was; nothing, a file or a link is taken (here the missing display then ends
+// the run, which leaves them as they were and no .part file).
+TEST_F(DemoProgram, RecordingTargetsAreJudgedBeforeTheRun) {
+    std::ofstream(dir / "kept.txt") << "precious";
+    std::ofstream(dir / "old.qvd") << "old";
+    struct Target {
+        const char* name;
+        std::function<bool(const fs::path&)> make;  // false: cannot be made here
+        const char* refusal;                        // nullptr: taken
+    };
+    const Target targets[] = {
+        {"nothing", [](const fs::path&) { return true; }, nullptr},
+        {"regular file", [](const fs::path& p) { return fs::copy_file(p.parent_path() / "old.qvd", p); },
+         nullptr},
+        {"symbolic link",
+         [](const fs::path& p) {
+             fs::create_symlink(p.parent_path() / "kept.txt", p);
+             return true;
+         },
+         nullptr},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); },
+         "a folder, not a file"},
+        {"named pipe", [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0; },
+         "a named pipe, not a regular file"},
+        {"socket",
+         [](const fs::path& p) {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             std::snprintf(a.sun_path, sizeof a.sun_path, "%s", p.c_str());
+             const bool made = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+             close(fd);
+             return made;
+         },
+         "a socket, not a regular file"},
+        // As /dev/null is, made where the test may: root only.
+        {"character device",
+         [](const fs::path& p) {
+             return getuid() == 0 && mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         },
+         "a device, not a regular file"},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        const fs::path target = dir / (std::string("run ") + t.name + ".qvd");
+        if (!t.make(target)) {
+            std::printf("(%s: cannot be made by this user; not tried)\n", t.name);
+            continue;
+        }
+        const fs::file_status before = fs::symlink_status(target);
+        const Result r = RunDemo("record '" + target.string() + "'", "env -u DISPLAY");
+        EXPECT_EQ(r.status, 1);
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0].rfind("quorvane-demo: ", 0), 0u) << lines[0];
+        if (t.refusal != nullptr) {
+            EXPECT_EQ(lines[0], "quorvane-demo: " + target.string() + ": " + t.refusal +
+                                    "; a demo is never written over one");
+        } else {
+            EXPECT_TRUE(Contains(lines[0], "DISPLAY")) << lines[0];
+        }
+        EXPECT_EQ(fs::symlink_status(target).type(), before.type());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target.string() + ".part")));
+    }
+    std::ifstream kept(dir / "kept.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
+}
+
 TEST_F(DemoProgram, WrongCommandLinesShowTheUsage) {
     for (const char* args :
          {"", "fly", "play", "soak --frames 10", "soak --frames x --seed 1", "play a.qvd b.qvd",
@@ -189,6 +263,15 @@ TEST_F(DemoProgram, SoakLeavesTheDemoOfItsLastRunWhichReplaysToItsWorld) {
     // The same seed soaks alike.
     const Result again = RunDemo("soak --frames 6000 --seed 7 --headless --demo " + demo);
     EXPECT_EQ(DigestOf(again.out), DigestOf(soak.out));
+
+    // Without --demo, only a broken rule would leave one: this soak leaves nothing.
+    const fs::path quiet = dir / "quiet";
+    fs::create_directory(quiet);
+    const Result plain = RunDemo("soak --frames 6000 --seed 7 --headless",
+                                 "cd '" + quiet.string() + "' &&");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(DigestOf(plain.out), DigestOf(soak.out));
+    EXPECT_TRUE(fs::is_empty(quiet));
 }
 
 TEST_F(DemoProgram, TimingReplaysEveryFrameAndEndsOnItsSummary) {

@@ -238,13 +238,12 @@ TEST_F(Screenshots, AFolderInThePartialFilesPlaceIsReportedOnce) {
     EXPECT_FALSE(fs::exists(folder / "sshot.png"));
 }
 
-// The player's folders come from xdg-user-dir and $HOME, each as a folder name.
+// The player's folders come from user-dirs.dirs and $HOME, each as a folder name.
 class PlayerFolders : public Screenshots {
 protected:
     void SetUp() override {
         Screenshots::SetUp();
         Keep("HOME");
-        Keep("PATH");
         Keep("XDG_CONFIG_HOME");
         unsetenv("XDG_CONFIG_HOME");
     }
@@ -264,28 +263,117 @@ protected:
     std::vector<std::pair<std::string, std::pair<std::string, bool>>> kept;
 };
 
-TEST_F(PlayerFolders, PicturesFolderFirstThenHome) {
-    const fs::path home = root / "home";
-    fs::create_directories(home / ".config");
-    std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pics\"\n";
-    setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(FallbackShotFolders(),
-              (std::vector<std::string>{(home / "Pics").string() + "/", home.string() + "/"}));
+// The file is read as its format says, never run: names stay exactly as
+// written, and anything a shell would have expanded names no folder.
+TEST(PicturesFolder, IsReadFromUserDirsAsTheFormatSays) {
+    const std::string home = "/home/ann/";
+    const std::pair<const char*, const char*> cases[] = {
+        {"XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/ann/Pictures/"},
+        {"XDG_PICTURES_DIR=\"/srv/shots\"", "/srv/shots/"},
+        {"XDG_PICTURES_DIR=\"$HOME/My  Pics\"\n", "/home/ann/My  Pics/"},
+        {"XDG_PICTURES_DIR=\"$HOME/a\\\"b \\$c \\\\d\"\n", "/home/ann/a\"b $c \\d/"},
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder/\"", "/home/ann/Bilder/"},
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/ann/"},
+        {"# written by hand\n  XDG_PICTURES_DIR = \"$HOME/Pics\"  # mine\n", "/home/ann/Pics/"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/P\"\n"
+         "XDG_MUSIC_DIR=\"$HOME/Music\"\n",
+         "/home/ann/P/"},
+        {"XDG_PICTURES_DIR=\"$HOME/old\"\nXDG_PICTURES_DIR=\"$HOME/new\"\n", "/home/ann/new/"},
+        {"XDG_PICTURES_DIR=\"$HOME/P\"\r\n", ""},
+        {"XDG_PICTURES_DIR=\"\\$HOME/P\"\n", ""},
+        {"XDG_PICTURES_DIR=\"/srv/\\$HOME\"\n", "/srv/$HOME/"},
+        // Names no folder.
+        {"", ""},
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", ""},
+        {"#XDG_PICTURES_DIR=\"$HOME/Pics\"\n", ""},
+        {"XDG_PICTURES_DIR=\"Pictures\"\n", ""},
+        {"XDG_PICTURES_DIR=$HOME/Pictures\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Pictures\n", ""},
+        {"XDG_PICTURES_DIRS=\"/srv\"\n", ""},
+        // Shell code, which is never run.
+        {"XDG_PICTURES_DIR=\"$(rm -rf ~)\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/$(rm -rf ~)\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/`touch /tmp/owned`\"\n", ""},
+        {"XDG_PICTURES_DIR=\"${HOME}/Pics\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOMEX/Pics\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Pics\"; rm -rf ~\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Pics\" `rm -rf ~`\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Pics\"\nXDG_PICTURES_DIR=\"$(id)\"\n", "/home/ann/Pics/"},
+    };
+    for (const auto& [text, folder] : cases) EXPECT_EQ(PicturesFolderIn(text, home), folder) << text;
+    // Without a home folder, only an absolute name stands.
+    EXPECT_EQ(PicturesFolderIn("XDG_PICTURES_DIR=\"$HOME/Pics\"\n", ""), "");
+    EXPECT_EQ(PicturesFolderIn("XDG_PICTURES_DIR=\"/srv/shots\"\n", ""), "/srv/shots/");
 }
 
-TEST_F(PlayerFolders, HomeAloneWhenThereIsNoPicturesFolder) {
-    const fs::path home = root / "home";
-    fs::create_directories(home);
-    setenv("HOME", (home.string() + "/").c_str(), 1);
-    // Unconfigured, xdg-user-dir answers with the home folder itself.
-    EXPECT_EQ(FallbackShotFolders(), std::vector<std::string>{home.string() + "/"});
-    // Without xdg-user-dir at all.
-    setenv("PATH", (root / "nothing").c_str(), 1);
-    EXPECT_EQ(FallbackShotFolders(), std::vector<std::string>{home.string() + "/"});
-    unsetenv("HOME");
-    EXPECT_TRUE(FallbackShotFolders().empty());
-    setenv("HOME", "relative/home", 1);
-    EXPECT_TRUE(FallbackShotFolders().empty());
+// Where the file is looked for, and HOME in every state a player can leave it.
+TEST_F(PlayerFolders, ComeFromTheUserDirsFileAndHome) {
+    const fs::path home = root / "my home", config = root / "config";
+    fs::create_directories(home / ".config");
+    fs::create_directories(config);
+    std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pics  2\"\n";
+    std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/shots\"\n";
+    std::ofstream(root / "a file") << "x";
+    const std::string h = home.string() + "/";
+    struct Case {
+        const char* name;
+        const char* homeVar;          // nullptr: unset
+        const char* configVar;        // nullptr: unset
+        std::vector<std::string> folders;
+        const char* why;              // in the reason, "" for none
+    };
+    const std::string rootS = root.string();
+    const std::string homeS = home.string(), configS = config.string(),
+                      fileS = (root / "a file").string(), goneS = (root / "gone").string(),
+                      homeSlash = homeS + "/";
+    const Case cases[] = {
+        {"pictures then home", homeS.c_str(), nullptr, {h + "Pics  2/", h}, ""},
+        {"home with a slash", homeSlash.c_str(), nullptr, {h + "Pics  2/", h}, ""},
+        {"XDG_CONFIG_HOME", homeS.c_str(), configS.c_str(), {"/srv/shots/", h}, ""},
+        {"relative XDG_CONFIG_HOME is passed over", homeS.c_str(), "config",
+         {h + "Pics  2/", h}, ""},
+        {"no user-dirs.dirs", rootS.c_str(), nullptr, {rootS + "/"}, ""},
+        {"HOME unset", nullptr, nullptr, {}, "HOME is not set"},
+        {"HOME empty", "", nullptr, {}, "HOME is not set"},
+        {"HOME relative", "relative/home", nullptr, {}, "relative/home) is not an absolute"},
+        {"HOME a file", fileS.c_str(), nullptr, {}, "a file) is not a folder"},
+        {"HOME gone", goneS.c_str(), nullptr, {}, "No such file or directory"},
+        {"HOME unset, absolute pictures folder", nullptr, configS.c_str(), {"/srv/shots/"},
+         "HOME is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = [](const char* name, const char* value) {
+            if (value != nullptr)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        };
+        set("HOME", c.homeVar);
+        set("XDG_CONFIG_HOME", c.configVar);
+        std::string why;
+        EXPECT_EQ(FallbackShotFolders(&why), c.folders);
+        if (c.why[0] == '\0')
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_TRUE(Contains(why, c.why)) << why;
+    }
+}
+
+// With nowhere to go, the line still says why.
+TEST_F(PlayerFolders, AScreenshotWithNoHomeSaysWhy) {
+    for (const char* homeVar : {static_cast<const char*>(nullptr), "relative/home"}) {
+        if (homeVar != nullptr)
+            setenv("HOME", homeVar, 1);
+        else
+            unsetenv("HOME");
+        ShotPlaces places;
+        places.folders.push_back((root / "unwritable").string() + "/");
+        const std::vector<std::string> lines = Save(places, 2, false);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(Contains(lines[0], "No such file or directory")) << lines[0];
+        EXPECT_TRUE(Contains(lines[0], "no home folder: HOME ")) << lines[0];
+    }
 }
 
 TEST_F(PlayerFolders, TheGameFallsBackWhenItsFolderFails) {

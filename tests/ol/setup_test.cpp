@@ -22,13 +22,13 @@ void StartWithDisplay(const char* display) {
 TEST(SetupDeathTest, NoDisplayReturnsFalseWithAClearMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StartWithDisplay(nullptr), ::testing::ExitedWithCode(0),
-                "ol: cannot open X display '' \\(is DISPLAY set\\?\\)");
+                "ol: cannot open an X display: DISPLAY is not set");
 }
 
 TEST(SetupDeathTest, UnreachableDisplayReturnsFalseNamingIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StartWithDisplay(":987"), ::testing::ExitedWithCode(0),
-                "ol: cannot open X display ':987' \\(is DISPLAY set\\?\\)");
+                "ol: cannot open X display ':987': no server answers there");
 }
 
 // Game logic runs in tests without a window and may draw: all of it is a no-op.

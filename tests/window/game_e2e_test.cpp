@@ -289,8 +289,7 @@ TEST_F(IncompleteCopy, NonFilesAndHugeFilesInPlaceOfDataAreRefusedAtOnce) {
         const char* name;
         const char* file;
         void (*make)(const fs::path&);
-        const char* reason;  // on the game's line
-        const char* detail;  // on the kit's line above it
+        const char* reason;  // on the game's line, after the file's name
     };
     const Case cases[] = {
         {"named pipe", "data/cursor_a.png",
@@ -298,28 +297,28 @@ TEST_F(IncompleteCopy, NonFilesAndHugeFilesInPlaceOfDataAreRefusedAtOnce) {
              fs::remove(p);
              ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
          },
-         "not a regular file", "a named pipe"},
+         "unreadable: a named pipe, not a regular file"},
         {"3 GB sparse file", "data/backgrounds/1.png",
-         [](const fs::path& p) { fs::resize_file(p, 3ull << 30); }, "unreadable",
-         "3072 MB, over the 64 MB an image may take"},
+         [](const fs::path& p) { fs::resize_file(p, 3ull << 30); },
+         "damaged: 3072 MB, over the 64 MB an image may take"},
         {"link to /dev/zero", "data/projectiles/2.png",
          [](const fs::path& p) {
              fs::remove(p);
              fs::create_symlink("/dev/zero", p);
          },
-         "not a regular file", "a device"},
+         "unreadable: a device, not a regular file"},
         {"folder", "data/weapons/2_a.png",
          [](const fs::path& p) {
              fs::remove(p);
              fs::create_directory(p);
          },
-         "a folder, not a file", "a folder, not a file"},
+         "unreadable: a folder, not a file"},
         {"named pipe as a font", "data/fonts/main.ttf",
          [](const fs::path& p) {
              fs::remove(p);
              ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
          },
-         "not a regular file", "a named pipe"},
+         "unreadable: a named pipe, not a regular file"},
     };
     const fs::path pristine = dir.string() + ".pristine";
     fs::copy(dir / "data", pristine, fs::copy_options::recursive);
@@ -330,7 +329,7 @@ TEST_F(IncompleteCopy, NonFilesAndHugeFilesInPlaceOfDataAreRefusedAtOnce) {
         c.make(dir / c.file);
         const std::string line = RefusalLine();
         EXPECT_TRUE(Contains(line, std::string(c.file) + " (" + c.reason + ")")) << line;
-        EXPECT_TRUE(Contains(game.Stderr(), c.detail)) << game.Stderr();
+        EXPECT_EQ(qvtest::Lines(game.Stderr()).size(), 1u) << game.Stderr();
         EXPECT_FALSE(Contains(game.Stderr(), "read error")) << game.Stderr();
         EXPECT_LT(game.maxResidentKb, 512L * 1024) << "half a gigabyte or more spent refusing it";
     }
@@ -376,11 +375,11 @@ TEST_F(IncompleteCopy, AnUnusableDataFolderIsNamedOnceWithWhy) {
     if (!fs::exists(data)) fs::rename(away, data);
 }
 
-TEST_F(IncompleteCopy, UnreadableImageIsNamed) {
+TEST_F(IncompleteCopy, ADamagedImageIsNamedWithTheDecodersReason) {
     fs::resize_file(dir / "data/projectiles/2.png", 20);
     const std::string line = RefusalLine();
-    EXPECT_TRUE(Contains(line, "data/projectiles/2.png")) << line;
-    EXPECT_TRUE(Contains(line, "unreadable")) << line;
+    EXPECT_TRUE(Contains(line, "data/projectiles/2.png (damaged: ")) << line;
+    EXPECT_FALSE(Contains(line, "missing")) << line;
 }
 
 }  // namespace

@@ -55,21 +55,21 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
         const int status = game.WaitExit(kEndSeconds);
         const std::string err = game.Stderr();
         EXPECT_EQ(status, 1) << "stderr:\n" << err;
-        // The program says why it ends, once; the kit's notes (no server
-        // found, no swap control) may come before it.
+        // The program says why it ends, once, and nothing else: the kit's
+        // own lines are for -v.
         const std::string program = record ? "quorvane-demo: " : "quorvane: ";
         std::vector<std::string> said;
         for (const std::string& line : Lines(err)) {
             if (line.rfind(program, 0) == 0)
                 said.push_back(line);
             else
-                EXPECT_EQ(line.rfind("ol: ", 0), 0u) << "stray line: " << line;
+                ADD_FAILURE() << "stray line: " << line;
         }
         ASSERT_EQ(said.size(), 1u) << err;
         // Killed before the program reached it, the server was never there
         // for it; from then on the loss is what it says.
         if (Contains(said[0], "cannot open the screen"))
-            EXPECT_TRUE(Contains(err, "cannot open X display")) << err;
+            EXPECT_TRUE(Contains(said[0], "cannot be reached")) << err;
         else
             EXPECT_EQ(said[0], program + "lost the connection to the X display");
         EXPECT_FALSE(Contains(err, "Sanitizer")) << err;
@@ -135,6 +135,34 @@ TEST_F(FaultWatch, AFaultWithTheServerGoneIsTheLostDisplay) {
         EXPECT_EQ(Lines(run.Stderr()),
                   std::vector<std::string>{"ol: lost the connection to the X display"});
     }
+    fs::remove_all(pattern);
+}
+
+// The fault handler takes no lock: a thread that holds the partial-file
+// registry for good (a screenshot writer stuck mid-file) neither keeps the
+// lost display from ending the process nor leaves its partial file behind.
+TEST_F(FaultWatch, AWriterHoldingThePartialFileRegistryDoesNotKeepTheEndWaiting) {
+    char pattern[] = "/tmp/qv_fault_heldXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path trigger = fs::path(pattern) / "go", part = fs::path(pattern) / "shot.png.part";
+    OwnXServer server;
+    ASSERT_TRUE(server.Ok()) << "no Xvfb of our own";
+    GameProcess run;
+    run.display = server.display;
+    ASSERT_TRUE(run.Start({"held", trigger.string(), part.string()}, QV_FAULT_PROBE));
+    ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] {
+        return Contains(run.Stdout(), "ready");
+    })) << run.Stderr();
+    ASSERT_TRUE(fs::exists(part));
+    server.End(SIGKILL);
+    std::FILE* go = std::fopen(trigger.c_str(), "w");
+    ASSERT_NE(go, nullptr);
+    std::fclose(go);
+    // The handler waits two seconds for the writer; a lock would hold it for good.
+    EXPECT_EQ(run.WaitExit(kEndSeconds), 1) << run.Stderr();
+    EXPECT_EQ(Lines(run.Stderr()),
+              std::vector<std::string>{"ol: lost the connection to the X display"});
+    EXPECT_FALSE(fs::exists(part));
     fs::remove_all(pattern);
 }
 

@@ -25,16 +25,8 @@ bool InputFile::Open(const std::string& path, size_t maxBytes, const char* what,
         why = std::strerror(errno);
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        why = "a folder, not a file";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = S_ISFIFO(st.st_mode)   ? "a named pipe, not a regular file"
-              : S_ISCHR(st.st_mode)  ? "a device, not a regular file"
-              : S_ISBLK(st.st_mode)  ? "a device, not a regular file"
-              : S_ISSOCK(st.st_mode) ? "a socket, not a regular file"
-                                     : "not a regular file";
+    if (const char* kind = NotARegularFile(st.st_mode)) {
+        why = kind;
         return false;
     }
     const unsigned long long bytes = static_cast<unsigned long long>(st.st_size);
@@ -83,6 +75,22 @@ int CreateNewFile(const std::string& path, std::string& why) {
     // A regular file never waits; the flag was only there for what it replaced.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+const char* NotARegularFile(unsigned mode) {
+    if (S_ISREG(mode)) return nullptr;
+    return S_ISDIR(mode)    ? "a folder, not a file"
+           : S_ISFIFO(mode) ? "a named pipe, not a regular file"
+           : S_ISCHR(mode)  ? "a device, not a regular file"
+           : S_ISBLK(mode)  ? "a device, not a regular file"
+           : S_ISSOCK(mode) ? "a socket, not a regular file"
+                            : "not a regular file";
+}
+
+const char* Unreplaceable(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) != 0 || S_ISLNK(st.st_mode)) return nullptr;
+    return NotARegularFile(st.st_mode);
 }
 
 std::string Megabytes(unsigned long long bytes) {

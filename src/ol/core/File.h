@@ -37,6 +37,17 @@ private:
 // followed; something put there meanwhile makes it fail rather than wait.
 int CreateNewFile(const std::string& path, std::string& why);
 
+// What a file mode is when it is not a regular file, for messages: "a folder,
+// not a file", "a named pipe, not a regular file", "a device, ...", "a socket,
+// ..."; nullptr for a regular file.
+const char* NotARegularFile(unsigned mode);
+// What stands at path when a finished file may not replace it (a folder, a
+// device, a named pipe, a socket), as NotARegularFile words it; nullptr when
+// nothing is there, a regular file, a symbolic link (the link itself would
+// be replaced, never what it points to), or path cannot be looked at (the
+// write itself then says why). Async-signal-safe.
+const char* Unreplaceable(const char* path);
+
 // "N MB" for a byte count, rounded up, for messages about limits.
 std::string Megabytes(unsigned long long bytes);
 

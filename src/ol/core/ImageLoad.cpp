@@ -9,7 +9,7 @@ bool LoadImage(const std::string& file, Image& out) {
     Image img;
     if (!ReadPng(ResolvePath(file), img)) return false;
     if (img.Empty() || img.rgba.size() != static_cast<size_t>(img.width) * img.height * 4) {
-        Log("image '" + file + "' has no pixels");
+        Log("image '" + file + "' has no pixels", "no pixels");
         return false;
     }
     out = std::move(img);
@@ -25,8 +25,13 @@ bool LoadImagePair(const std::string& file, const std::string& alphaFile, Image&
     if (!ReadPngGrey(ResolvePath(alphaFile), aw, ah, grey)) return false;
     if (aw != img.width || ah != img.height ||
         grey.size() != static_cast<size_t>(aw) * static_cast<size_t>(ah)) {
+        const std::string sizes = "alpha image " + ToString(aw) + "x" + ToString(ah) +
+                                  ", colour image " + ToString(img.width) + "x" +
+                                  ToString(img.height);
         Log("alpha image '" + alphaFile + "' is " + ToString(aw) + "x" + ToString(ah) +
-            ", colour image '" + file + "' is " + ToString(img.width) + "x" + ToString(img.height));
+                ", colour image '" + file + "' is " + ToString(img.width) + "x" +
+                ToString(img.height),
+            sizes);
         return false;
     }
     for (size_t i = 0; i < grey.size(); ++i) img.rgba[i * 4 + 3] = grey[i];

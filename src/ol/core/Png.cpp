@@ -162,7 +162,7 @@ bool ReadRgba(const std::string& path, Image& out) {
     }
     if (!ok) {
         out = Image();
-        Log("cannot read '" + path + "': " + error.message);
+        Log("cannot read '" + path + "': " + error.message, error.message);
     }
     return ok;
 }

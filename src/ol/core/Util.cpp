@@ -1,5 +1,7 @@
 #include "ol/core/Util.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,17 +12,37 @@
 
 namespace ol {
 
-void Log(const std::string& line) {
+namespace {
+std::atomic<bool> notesOn{false};
+std::atomic<bool> logShown{true};
+std::mutex lastReasonLock;
+std::string lastReason;
+
+void Say(const std::string& line) {
     std::fprintf(stderr, "ol: %s\n", line.c_str());
     std::fflush(stderr);
 }
-
-namespace {
-std::atomic<bool> notesOn{false};
 }  // namespace
 
+void Log(const std::string& line) { Log(line, line); }
+
+void Log(const std::string& line, const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> hold(lastReasonLock);
+        lastReason = reason;
+    }
+    if (logShown) Say(line);
+}
+
+std::string LastReason() {
+    std::lock_guard<std::mutex> hold(lastReasonLock);
+    return lastReason;
+}
+
+void SetLogShown(bool on) { logShown = on; }
+
 void Note(const std::string& line) {
-    if (notesOn) Log(line);
+    if (notesOn) Say(line);
 }
 
 void SetNotes(bool on) { notesOn = on; }
@@ -40,13 +62,28 @@ std::string ExecutableDir() {
 }
 
 namespace {
-// A fixed buffer, so that removing needs no allocation.
+// The registry a fault handler reads: plain atomics and a fixed buffer, so
+// that it takes no lock and allocates nothing. Writers take turns on the
+// mutex, which the handler never touches.
 char partialFile[PATH_MAX];
 std::atomic<bool> partialFileSet{false};
-// Held by the writer from naming its file to clearing the name, and for good
-// by an ending process, so that no file is started after the last removal.
+// The thread writing a partial file now; the handler waits for it (the file
+// is then complete or gone) unless it is that thread itself.
+std::atomic<bool> partialWriterSet{false};
+std::atomic<pthread_t> partialWriter{};
+// Set once by an ending process: no partial file starts after it.
+std::atomic<bool> partialEnding{false};
 std::mutex partialWriting;
 thread_local bool writingPartial = false;
+static_assert(std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<pthread_t>::is_always_lock_free,
+              "a signal handler reads the registry");
+
+// The process is ending on another thread and _exit comes soon; this thread
+// must not start a file that would outlive it.
+[[noreturn]] void WaitForTheEnd() {
+    for (;;) pause();
+}
 }  // namespace
 
 void SetPartialFile(const std::string& path) {
@@ -54,6 +91,7 @@ void SetPartialFile(const std::string& path) {
         partialFileSet = false;
         if (writingPartial) {
             writingPartial = false;
+            partialWriterSet = false;
             partialWriting.unlock();
         }
         return;
@@ -61,6 +99,14 @@ void SetPartialFile(const std::string& path) {
     if (!writingPartial) {
         partialWriting.lock();
         writingPartial = true;
+        // Announced before the ending flag is read, and the ender sets that
+        // flag before it reads this one: one of the two sees the other.
+        partialWriter = pthread_self();
+        partialWriterSet = true;
+        if (partialEnding) {
+            partialWriterSet = false;
+            WaitForTheEnd();
+        }
     }
     partialFileSet = false;
     if (path.size() >= sizeof partialFile) return;
@@ -73,8 +119,14 @@ void RemovePartialFile() {
 }
 
 void EndPartialFiles() {
-    if (!writingPartial) partialWriting.lock();
-    writingPartial = true;
+    partialEnding = true;
+    // A writer finishes a screenshot within moments; one stuck (or stopped
+    // in a debugger) is not waited for beyond two seconds. poll is the pause
+    // here because a signal handler may call it.
+    for (int i = 0; i < 2000; ++i) {
+        if (!partialWriterSet || pthread_equal(partialWriter.load(), pthread_self())) break;
+        poll(nullptr, 0, 1);
+    }
     RemovePartialFile();
 }
 

@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "ol/core/Util.h"
@@ -48,8 +47,7 @@ std::atomic<int> watchFd{-1};
         }
         said = true;
     } else {
-        const timespec pause = {0, 1000000};
-        for (int i = 0; !said && i < 2000; ++i) nanosleep(&pause, nullptr);
+        for (int i = 0; !said && i < 2000; ++i) poll(nullptr, 0, 1);
     }
     EndPartialFiles();
     _exit(1);
@@ -135,7 +133,10 @@ bool CheckDisplay() {
         if (!named || attempt >= kConnectAttempts) break;
         PauseBeforeRetry(attempt);
     }
-    Log(std::string("cannot open X display '") + (name ? name : "") + "' (is DISPLAY set?)");
+    if (named)
+        Log(std::string("cannot open X display '") + name + "': no server answers there");
+    else
+        Log("cannot open an X display: DISPLAY is not set");
     return false;
 }
 

@@ -261,19 +261,20 @@ bool TextRenderer::Load(const std::string& file, int w, int h, Rgba color, int i
     const std::string path = ResolvePath(file);
     std::string why;
     if (!ReadFont(path, p->fontBytes, why)) {
-        Log("cannot load font '" + path + "': " + why);
+        Log("cannot load font '" + path + "': " + why, why);
         delete p;
         return false;
     }
     const FT_Error error = FT_New_Memory_Face(
         p->library, p->fontBytes.data(), static_cast<FT_Long>(p->fontBytes.size()), 0, &p->face);
     if (error != 0) {
-        Log("cannot load font '" + path + "': " + FontProblem(error));
+        Log("cannot load font '" + path + "': " + FontProblem(error), FontProblem(error));
         delete p;
         return false;
     }
     if (FT_Set_Pixel_Sizes(p->face, static_cast<FT_UInt>(w), static_cast<FT_UInt>(h)) != 0) {
-        Log("font '" + path + "' has no " + ToString(w) + "x" + ToString(h) + " size");
+        Log("font '" + path + "' has no " + ToString(w) + "x" + ToString(h) + " size",
+            "no " + ToString(w) + "x" + ToString(h) + " size");
         delete p;
         return false;
     }

@@ -62,6 +62,18 @@ TEST(Log, OneLinePrefixedWithTheKitsName) {
     testing::internal::CaptureStderr();
     ol::Log("something failed");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ol: something failed\n");
+    EXPECT_EQ(ol::LastReason(), "something failed");
+}
+
+// A program that words failures itself hides the kit's lines yet can still
+// name the cause the kit found.
+TEST(Log, HiddenLinesStillKeepTheirReason) {
+    ol::SetLogShown(false);
+    testing::internal::CaptureStderr();
+    ol::Log("cannot read 'x.png': truncated PNG", "truncated PNG");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ol::SetLogShown(true);
+    EXPECT_EQ(ol::LastReason(), "truncated PNG");
 }
 
 // What an abrupt end removes: the file named while it is written, and

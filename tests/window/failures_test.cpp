@@ -1,0 +1,125 @@
+// Every failure a player can meet at start-up is one line on standard error,
+// in the program's own name, naming the cause; the kit's own lines stay out
+// of it unless -v asks for them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "demo/demofile.h"
+#include "window/game_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvtest::Contains;
+using qvtest::GameProcess;
+using qvtest::kDemo;
+using qvtest::kGame;
+using qvtest::Lines;
+
+class StartFailures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv_failuresXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // A copy of the game beside a data folder each case makes its own.
+        fs::copy_file(kGame, dir / "quorvane");
+        qvtest::SkipLeakScanInChildren();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+};
+
+struct Failure {
+    const char* name;
+    std::function<void(const fs::path& dir)> arrange;
+    std::vector<std::string> args;  // the first names the program: "game" or "demo"
+    std::vector<std::string> unsetEnv;
+    const char* display;  // nullptr: the test's own
+    std::vector<std::string> says;  // parts of the one line
+    const char* never;              // what the line must not say, or nullptr
+};
+
+TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
+    const fs::path data = dir / "data";
+    auto fullData = [](const fs::path& d) {
+        fs::copy(kGame.parent_path() / "data", d / "data", fs::copy_options::recursive);
+    };
+    const std::string cut = (dir / "cut.qvd").string();
+    const Failure cases[] = {
+        {"no display", fullData, {"game"}, {"DISPLAY"}, nullptr,
+         {"cannot open the screen", "DISPLAY is not set"}, nullptr},
+        // Nothing listens on a display this high: set, but dead.
+        {"dead display", fullData, {"game"}, {}, ":987",
+         {"cannot open the screen", "':987' cannot be reached"}, "is DISPLAY set"},
+        {"missing data folder", [](const fs::path&) {}, {"game"}, {}, nullptr,
+         {"data folder " + data.string() + "/", "No such file or directory"}, nullptr},
+        {"empty data folder", [&](const fs::path&) { fs::create_directory(data); }, {"game"}, {},
+         nullptr, {"data folder " + data.string() + "/ holds none of the game's files"},
+         "data/weapons"},
+        {"truncated image",
+         [&](const fs::path& d) {
+             fullData(d);
+             fs::resize_file(data / "weapons/1.png", fs::file_size(data / "weapons/1.png") / 2);
+         },
+         {"game"}, {}, nullptr, {"data/weapons/1.png (damaged: "}, "missing"},
+        {"bad demo",
+         [&](const fs::path&) {
+             Demo demo;
+             demo.frames.resize(30);
+             std::vector<unsigned char> bytes = EncodeDemo(demo);
+             bytes.resize(bytes.size() - 5);
+             std::ofstream(cut, std::ios::binary)
+                 .write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+         },
+         {"demo", "play", cut}, {}, nullptr, {cut + ": ", "truncated"}, nullptr},
+        {"recording onto a folder", [&](const fs::path&) { fs::create_directory(dir / "f.qvd"); },
+         {"demo", "record", (dir / "f.qvd").string()}, {}, nullptr,
+         {(dir / "f.qvd").string() + ": a folder, not a file"}, nullptr},
+    };
+    for (const Failure& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        c.arrange(dir);
+        const bool game = c.args.front() == "game";
+        const std::vector<std::string> args(c.args.begin() + 1, c.args.end());
+        GameProcess run;
+        if (c.display != nullptr) run.display = c.display;
+        ASSERT_TRUE(run.Start(args, game ? (dir / "quorvane").string() : kDemo, c.unsetEnv));
+        EXPECT_EQ(run.WaitExit(), 1) << run.Stderr();
+        const std::vector<std::string> lines = Lines(run.Stderr());
+        ASSERT_EQ(lines.size(), 1u) << run.Stderr();
+        EXPECT_EQ(lines[0].rfind(game ? "quorvane: " : "quorvane-demo: ", 0), 0u) << lines[0];
+        for (const std::string& part : c.says) EXPECT_TRUE(Contains(lines[0], part)) << lines[0];
+        if (c.never != nullptr) {
+            EXPECT_FALSE(Contains(lines[0], c.never)) << lines[0];
+        }
+    }
+}
+
+// -v lets the kit's own diagnostics through, before the program's line.
+TEST_F(StartFailures, TheKitsLinesComeOnlyWithV) {
+    fs::copy(kGame.parent_path() / "data", dir / "data", fs::copy_options::recursive);
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "-v" : "quiet");
+        GameProcess run;
+        run.display = ":987";
+        ASSERT_TRUE(run.Start(verbose ? std::vector<std::string>{"-v"} : std::vector<std::string>{},
+                              (dir / "quorvane").string()));
+        EXPECT_EQ(run.WaitExit(), 1) << run.Stderr();
+        const std::vector<std::string> lines = Lines(run.Stderr());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("quorvane: ", 0), 0u) << run.Stderr();
+        EXPECT_EQ(lines.size() > 1, verbose) << run.Stderr();
+        for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("ol: ", 0), 0u);
+    }
+}
+
+}  // namespace
