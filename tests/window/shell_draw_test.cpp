@@ -21,7 +21,8 @@
 #include "window/screen_once.h"
 #include "world/world.h"
 
-namespace {
+// Named, so that its helpers do not meet the kit window test's in a unity build.
+namespace shell_draw {
 
 namespace fs = std::filesystem;
 
@@ -225,4 +226,4 @@ TEST_F(ShellDraw, ScoreLinesSitOnTheirBaselines) {
     }
 }
 
-}  // namespace
+}  // namespace shell_draw
