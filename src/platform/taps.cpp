@@ -57,14 +57,18 @@ void StartTaps() {
     mouse_callback = OnMouse;
 }
 
+// A key or button already down when the latches started has no press in
+// them, and a button never repeats: what Allegro holds as down now counts too.
+// Not for Pause, whose entry in Allegro's table flips with each press.
 bool ReadKey(int scancode) {
     if (!started) return key[scancode] != 0;
-    return Read(keyLatches[scancode]);
+    return Read(keyLatches[scancode]) || (scancode != KEY_PAUSE && key[scancode] != 0);
 }
 
 bool ReadLeftButton() {
-    if (!started) return (mouse_b & 1) != 0;
-    return Read(leftButton);
+    const bool down = (mouse_b & 1) != 0;
+    if (!started) return down;
+    return Read(leftButton) || down;
 }
 
 }  // namespace platform

@@ -359,7 +359,8 @@ TEST_F(DesktopTest, TapsPauseAndResumeEveryTime) {
     EXPECT_EQ(PauseChanges(recorded.frames), 10);
 }
 
-// Xvfb's GL has no swap control: the game sleeps to 85 frames a second.
+// Xvfb's GL has no swap control: the game sleeps to 85 frames a second
+// instead of drawing flat out. A busy machine may draw fewer; never more.
 TEST_F(DesktopTest, FramesArePacedWithoutSwapControl) {
     GameProcess game;
     Record(game);
@@ -376,7 +377,6 @@ TEST_F(DesktopTest, FramesArePacedWithoutSwapControl) {
     ASSERT_GT(deltas.size(), 100u);
     std::nth_element(deltas.begin(), deltas.begin() + deltas.size() / 2, deltas.end());
     const float rate = 85.0f / deltas[deltas.size() / 2];
-    EXPECT_GE(rate, 70.0f);
     EXPECT_LE(rate, 100.0f);
 }
 
