@@ -265,11 +265,19 @@ public:
     }
 
     // Puts the pointer on the window's point (x, y) and gives it the keyboard.
+    // Tried a few times: while another client's window takes or gives up the
+    // focus, the server may refuse the request for a moment.
     bool Point(int x, int y) {
         const std::string w = std::to_string(window);
-        return Xdo("mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y),
-                   display) &&
-               Xdo("windowfocus " + w, display);
+        for (int attempt = 1;; ++attempt) {
+            if (Xdo("mousemove --window " + w + " " + std::to_string(x) + " " +
+                        std::to_string(y),
+                    display) &&
+                Xdo("windowfocus " + w, display))
+                return true;
+            if (attempt == 5) return false;
+            Sleep(0.1);
+        }
     }
 
     bool KeyDown(const std::string& key) {

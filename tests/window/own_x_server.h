@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -50,7 +51,11 @@ public:
         });
         if (!up) End(SIGKILL);
     }
-    ~OwnXServer() { End(SIGKILL); }
+    ~OwnXServer() {
+        End(SIGKILL);
+        std::error_code ignored;
+        if (!display.empty()) std::filesystem::remove(LockFile(), ignored);
+    }
     OwnXServer(const OwnXServer&) = delete;
     OwnXServer& operator=(const OwnXServer&) = delete;
 
@@ -60,16 +65,23 @@ public:
         if (pid == 0) return;
         Kill(pid, sig);
         pid = 0;
-        // A killed server leaves its socket and lock behind, which would keep
-        // the number from every later run.
+        // A killed server leaves its socket behind, which a client would still
+        // try. Its lock now names this live process until the destructor, so
+        // that no server started meanwhile by a test beside this one takes the
+        // number: a client still retrying the dead display must find nothing
+        // there, not another test's server.
         std::error_code ignored;
         std::filesystem::remove("/tmp/.X11-unix/X" + display.substr(1), ignored);
-        std::filesystem::remove("/tmp/.X" + display.substr(1) + "-lock", ignored);
+        if (FILE* lock = std::fopen(LockFile().c_str(), "w")) {
+            std::fprintf(lock, "%10ld\n", static_cast<long>(getpid()));
+            std::fclose(lock);
+        }
     }
 
     std::string display;
 
 private:
+    std::string LockFile() const { return "/tmp/.X" + display.substr(1) + "-lock"; }
     static void Kill(pid_t child, int sig) {
         if (child <= 0) return;
         kill(child, sig);
