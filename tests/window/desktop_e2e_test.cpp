@@ -269,6 +269,11 @@ TEST_F(DesktopTest, NoScreenSaverWhilePlayingButWhilePaused) {
     XSync(display, False);
     GameProcess game;
     Record(game);
+    // A loaded machine can take longer than three seconds to start the game,
+    // and the saver may come on before the hold is taken, as no player's keys
+    // would let it. Count idleness from the first frames of play instead.
+    XResetScreenSaver(display);
+    XSync(display, False);
     // Six seconds of play without any input; the saver would come on after three.
     bool cameOn = false;
     for (int i = 0; i < 60 && game.Running(); ++i) {
