@@ -190,11 +190,17 @@ TEST_F(PauseInAWindow, PAndALostFocusStopTheWorldAndPlayResumesExactly) {
     GameProcess game;
     ASSERT_TRUE(game.Start({"record", file}, kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+    // Input only once the game plays: a press while it still starts up may
+    // land before its window is where it will stay.
+    ASSERT_TRUE(Play(1));
     ASSERT_TRUE(game.Point(600, 300));
     // Flying right and firing, then P: held keys and button change nothing.
     // Nothing moves before the frame counter's first window has given a rate.
     ASSERT_TRUE(game.KeyDown("d"));
     ASSERT_TRUE(game.ButtonDown(1));
+    ASSERT_TRUE(WaitForFrame(
+        [](const InputSnapshot& in) { return in.Held(IK_D) && (in.buttons & 1) != 0; }))
+        << "D and the button were never seen held";
     ASSERT_TRUE(Play(ol::kFpsMaxWindow + kFrames));
     ASSERT_TRUE(PressP(game));
     ASSERT_TRUE(Play(kFrames));
