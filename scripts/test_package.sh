@@ -160,8 +160,8 @@ sleep 1
 cmake --install "$dir" --prefix "$prefix" >/dev/null
 # CMake's own list of what it installed is the one file it writes there. The
 # tests may be running in the same folder meanwhile: what they write (ctest's
-# Testing/, the test programs' files under tests/, the game's screenshot and its .part) is
-# theirs, and may vanish while find walks the folder.
+# Testing/, the test programs' files under tests/, the game's screenshot and
+# its .part) is theirs, and may vanish while find walks the folder.
 written=$(find "$dir" -ignore_readdir_race -newer "$marker" -type f ! -name install_manifest.txt ! -name 'sshot*.png*' \
     ! -path "$dir/Testing/*" ! -path "$dir/tests/*")
 [ -z "$written" ] || fail "cmake --install wrote into the build folder: $written"

@@ -190,8 +190,8 @@ TEST_F(PauseInAWindow, PAndALostFocusStopTheWorldAndPlayResumesExactly) {
     GameProcess game;
     ASSERT_TRUE(game.Start({"record", file}, kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
-    // Input only once the game plays: a press while it still starts up may
-    // land before its window is where it will stay.
+    // Input only once the game plays: a button pressed while it still starts
+    // up can be lost.
     ASSERT_TRUE(Play(1));
     ASSERT_TRUE(game.Point(600, 300));
     // Flying right and firing, then P: held keys and button change nothing.
