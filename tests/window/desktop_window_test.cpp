@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,27 +71,57 @@ bool ManagerRuns(Display* d) {
     return found;
 }
 
-// The screen's pixels in a box, as the player sees them: 0xRRGGBB each.
-std::vector<unsigned long> Grab(Display* d, int x, int y, int w, int h) {
-    std::vector<unsigned long> pixels;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
-                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
-    if (image == nullptr) return pixels;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) pixels.push_back(XGetPixel(image, col, row) & 0xFFFFFF);
-    XDestroyImage(image);
-    return pixels;
-}
-
 bool Dark(unsigned long p) {
     return (p >> 16 & 0xFF) <= 4 && (p >> 8 & 0xFF) <= 4 && (p & 0xFF) <= 4;
 }
 
-double LitShare(const std::vector<unsigned long>& pixels) {
-    if (pixels.empty()) return 0.0;
-    size_t lit = 0;
-    for (unsigned long p : pixels) lit += !Dark(p);
-    return static_cast<double>(lit) / static_cast<double>(pixels.size());
+// The whole screen as the player sees it, taken in one request so that every
+// box read from it belongs to the same frame.
+class Screen {
+public:
+    Screen(Display* d, int w, int h) : width(w) {
+        XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(w),
+                                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        if (image == nullptr) return;
+        pixels.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                pixels.push_back(XGetPixel(image, col, row) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+
+    // The share of a box's pixels that are not black; 0 when the grab failed.
+    double LitShare(int x, int y, int w, int h) const {
+        if (pixels.empty()) return 0.0;
+        size_t lit = 0;
+        for (int row = y; row < y + h; ++row)
+            for (int col = x; col < x + w; ++col)
+                lit += !Dark(pixels[static_cast<size_t>(row) * static_cast<size_t>(width) +
+                                    static_cast<size_t>(col)]);
+        return static_cast<double>(lit) / (static_cast<double>(w) * static_cast<double>(h));
+    }
+
+private:
+    int width;
+    std::vector<unsigned long> pixels;
+};
+
+// How lit the view, its edge columns and the bars beside it are in one frame.
+// 800x600 scaled 2.4 times is 1920x1440: 320 pixels left over on each side.
+struct Placement {
+    double view = 0, leftEdge = 0, rightEdge = 0, leftBar = 0, rightBar = 0;
+
+    // The picture fills the view to its edge columns and nothing shows beside
+    // it. The kit's start-up frames light the whole window for a moment, so a
+    // lit middle alone does not mean the picture shows.
+    bool BetweenBars() const {
+        return view > 0.9 && leftEdge > 0.5 && rightEdge > 0.5 && leftBar == 0.0 && rightBar == 0.0;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Placement& p) {
+    return out << "lit: view " << p.view << ", its edge columns " << p.leftEdge << " and "
+               << p.rightEdge << ", the bars " << p.leftBar << " and " << p.rightBar;
 }
 
 class OnALargeDesktop : public ::testing::Test {
@@ -127,6 +158,20 @@ protected:
         EXPECT_EQ(game.Stderr(), "");
     }
 
+    // Waits up to 10 s for the view to show between black bars.
+    ::testing::AssertionResult ShowsBetweenBars() {
+        Placement seen;
+        const bool shown = qvtest::WaitFor(10.0, [&] {
+            const Screen screen(x, kW, kH);
+            seen = {screen.LitShare(320, 0, 1920, kH), screen.LitShare(320, 0, 4, kH),
+                    screen.LitShare(kW - 324, 0, 4, kH), screen.LitShare(0, 0, 320, kH),
+                    screen.LitShare(kW - 320, 0, 320, kH)};
+            return seen.BetweenBars();
+        });
+        if (shown) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << seen << "; stderr:\n" << game.Stderr();
+    }
+
     qvtest::OwnXServer server{"2560x1440x24"};
     Display* x = server.Ok() ? XOpenDisplay(server.display.c_str()) : nullptr;
     std::unique_ptr<Helper> manager;
@@ -135,16 +180,7 @@ protected:
 
 TEST_F(OnALargeDesktop, FullScreenCoversTheMonitorWithTheViewBetweenBlackBars) {
     Open({"-f"}, kW, kH);
-    // 800x600 scaled 2.4 times is 1920x1440: 320 pixels left over on each side.
-    // The first frames are nearly black on purpose (the kit's start-up).
-    ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return LitShare(Grab(x, 320, 0, 1920, kH)) > 0.9; }))
-        << "no picture; stderr:\n"
-        << game.Stderr();
-    EXPECT_EQ(LitShare(Grab(x, 0, 0, 320, kH)), 0.0) << "left bar";
-    EXPECT_EQ(LitShare(Grab(x, kW - 320, 0, 320, kH)), 0.0) << "right bar";
-    // The view's edge columns are the picture's, not bars.
-    EXPECT_GT(LitShare(Grab(x, 320, 0, 4, kH)), 0.5);
-    EXPECT_GT(LitShare(Grab(x, kW - 324, 0, 4, kH)), 0.5);
+    EXPECT_TRUE(ShowsBetweenBars());
     QuitCleanly();
 }
 
@@ -165,9 +201,7 @@ TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
     ASSERT_TRUE(
         qvtest::WaitFor(5.0, [&] { return look.Size(game.window) == std::make_pair(kW, kH); }));
     // Frames run once the picture shows.
-    ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return LitShare(Grab(x, 320, 0, 1920, kH)) > 0.9; }))
-        << "no picture; stderr:\n"
-        << game.Stderr();
+    ASSERT_TRUE(ShowsBetweenBars());
     // The monitor's centre, a point over the left bar and its bottom-right corner.
     for (auto [px, py] : {std::pair{1280, 720}, std::pair{10, 700}, std::pair{kW - 1, kH - 1}}) {
         ASSERT_TRUE(game.Point(px, py));
