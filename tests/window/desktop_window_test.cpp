@@ -79,31 +79,25 @@ bool Dark(unsigned long p) {
 // box read from it belongs to the same frame.
 class Screen {
 public:
-    Screen(Display* d, int w, int h) : width(w) {
-        XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(w),
-                                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
-        if (image == nullptr) return;
-        pixels.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col)
-                pixels.push_back(XGetPixel(image, col, row) & 0xFFFFFF);
-        XDestroyImage(image);
-    }
+    Screen(Display* d, int w, int h)
+        : image(XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(w),
+                          static_cast<unsigned>(h), AllPlanes, ZPixmap)) {}
 
     // The share of a box's pixels that are not black; 0 when the grab failed.
     double LitShare(int x, int y, int w, int h) const {
-        if (pixels.empty()) return 0.0;
+        if (!image) return 0.0;
         size_t lit = 0;
         for (int row = y; row < y + h; ++row)
             for (int col = x; col < x + w; ++col)
-                lit += !Dark(pixels[static_cast<size_t>(row) * static_cast<size_t>(width) +
-                                    static_cast<size_t>(col)]);
+                lit += !Dark(XGetPixel(image.get(), col, row) & 0xFFFFFF);
         return static_cast<double>(lit) / (static_cast<double>(w) * static_cast<double>(h));
     }
 
 private:
-    int width;
-    std::vector<unsigned long> pixels;
+    struct Destroy {
+        void operator()(XImage* i) const { XDestroyImage(i); }
+    };
+    std::unique_ptr<XImage, Destroy> image;
 };
 
 // How lit the view, its edge columns and the bars beside it are in one frame.
