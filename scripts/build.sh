@@ -4,7 +4,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
+launcher=()
+# A compiler cache, where one is installed, makes a rebuild of unchanged files
+# nearly free. Paths are hashed relative to the tree, so clones share entries.
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+fi
 # Unity build: each target compiles as a few large files, which halves a fresh
 # build; later arguments may turn it off.
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_UNITY_BUILD=ON "$@" >/dev/null
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir"
