@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game twice: plain, with Debian's packaging flags so that the package
 # is cut from this same build, and with Address- and UndefinedBehaviorSanitizer.
-# Runs every test of both builds, fuzzes the PNG loader and the demo reader for a
-# minute each, and checks the package. Each build's tests have two virtual X
+# Runs every test of the plain build, and every test but the long window
+# scenarios of the sanitizer build (tests/sanitized.cmake), fuzzes the PNG loader
+# and the demo reader, and checks the package. Each build's tests have two virtual X
 # displays of their own, each window test one to itself while the other tests
 # run beside them; the parts overlap wherever they need different things (the plain
 # build's tests run while the sanitizer build compiles). Prints how long each
@@ -63,11 +64,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# A build's tests, with two virtual displays of their own (each server picks a
+# A build's tests (further arguments go to ctest), with two virtual displays of their own (each server picks a
 # free number and tells it) that ctest hands out to the window tests, one test
 # to a display; failures are shown in full.
 run_tests() {
   local dir=$1 displays=() servers=() status n
+  shift
   for n in 1 2; do
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display_${dir}_$n" \
       >/dev/null 2>&1 &
@@ -90,7 +92,7 @@ JSON
   # One rasteriser thread per game: the tests run several at once on few
   # cores, where more threads only add work (the pictures are the same).
   LP_NUM_THREADS=1 DISPLAY=":${displays[0]}" ctest --test-dir "$root/build/$dir" -j3 --output-on-failure --timeout 300 \
-    --resource-spec-file "$logs/displays_$dir.json"
+    --resource-spec-file "$logs/displays_$dir.json" "$@"
   status=$?
   kill "${servers[@]}"
   return $status
@@ -108,7 +110,9 @@ part tests_test run_tests test
 part build_asan "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug \
   -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=30000
 finish build_asan
-[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan
+# The sanitizer build runs every test but the long window scenarios, which
+# the plain build runs (tests/sanitized.cmake names the window tests it keeps).
+[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan -LE '^window$'
 part package "$root/scripts/test_package.sh" "$root/build/test"
 finish tests_test
 part fuzz_png "$root/scripts/fuzz_png.sh" 60

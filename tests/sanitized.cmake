@@ -1,0 +1,59 @@
+# The window tests that the sanitizer build runs too, labelled window-smoke in
+# place of window: the kit's drawing in a window, the game's start and every
+# way it ends, a pause, a replay, the pad, the screen saver's bus and the
+# start-up failures. The long scenarios (whole runs played in a window, large
+# desktops, XWayland, the full sweeps of lost displays and stop signals) run
+# in the plain build alone: under the sanitizers they take minutes and reach no
+# code that these do not. ./test.sh runs the sanitizer build with -LE '^window$'.
+# Names are as ctest lists them (parameterised ones with their GetParam
+# note); a name that no longer matches a test is ignored.
+foreach(name
+    KitLifetimeDeathTest.ObjectsMadeBeforeTheScreenDrawAndDieAfterItSafely
+    KitWindowTest.TintedSpriteLandsWhereAndInTheColourExpected
+    KitWindowTest.ImageAlphaFromTheGreyFileScalesTheSprite
+    KitWindowTest.PushedOffsetMovesDrawingUntilPopped
+    KitWindowTest.ShapesLandWhereDrawn
+    KitWindowTest.BlitRotatedTurnsClockwiseAsTheAngleGrows
+    KitWindowTest.FastBlitsTileAtTheirOpacity
+    KitWindowTest.TextSitsOnItsBaselineAndRightAlignsToTheSpanEnd
+    KitWindowTest.TextTakesTheFontsColourAndAlpha
+    SharedTextureTest.DrawsLikeTheImagesOwnTexturesInOneCall
+    SharedTextureTest.AnImageChangedAfterSharingShowsItsNewPixels
+    SharedTextureTest.AnOpaqueImageCopiedEqualsItDrawnOnWholePixels
+    ShellDraw.BackgroundFollowsTheCameraAndCoversTheWindow
+    ShellDraw.CursorGlowsGreenAtThePointerAndSpins
+    ShellDraw.ScoreLinesSitOnTheirBaselines
+    ShotsDrawTest.EveryKindGlowsInItsColourWhereItIs
+    ShotsDrawTest.GlowsAddUpWhereTheyOverlap
+    EnemiesDrawTest.EnemyGlowsInItsColourWithItsBarBelow
+    EnemiesDrawTest.HitFlashWhitensTheEnemyAndFadesBack
+    PlayArsenalTest.EachGunFiresAlongTheAimInItsColour
+    PlayArsenalTest.CollectedBombFiresAtTheFirstFiveEnemiesInRange
+    PlayArsenalTest.ShipDestroyedInFlightLeavesABurstWhereItWas
+    "Sources/ScreenshotTest.SavesTheShownFrame/Front  # GetParam() = 4-byte object <00-00 00-00>"
+    "Sources/ScreenshotTest.SavesTheShownFrame/KeptBack  # GetParam() = 4-byte object <01-00 00-00>"
+    "Sources/ScreenshotTest.SavesTheShownFrame/Snapshot  # GetParam() = 4-byte object <02-00 00-00>"
+    FaultWatch.AFaultWithTheDisplayAliveStillCrashes
+    FaultWatch.AFaultWithTheServerGoneIsTheLostDisplay
+    FaultWatch.AWriterHoldingThePartialFileRegistryDoesNotKeepTheEndWaiting
+    "Switches/GameModes.OpensTheTitledWindowAndQuitsOnEscape/Default  # GetParam() = Default"
+    "Switches/GameModes.OpensTheTitledWindowAndQuitsOnEscape/FullScreen  # GetParam() = FullScreen"
+    GameRun.CloseButtonEndsARunningGame
+    GameRun.HoldingZSavesTheShownScreen
+    GameRun.PlayingAWhileThenQuittingIsClean
+    GameRun.WithoutADisplayItSaysSoAndFails
+    StartFailures.EachIsOneLineInTheProgramsNameWithItsCause
+    StartFailures.TheKitsLinesComeOnlyWithV
+    IncompleteCopy.RefusesToStartNamingEveryMissingFile
+    IncompleteCopy.ADamagedImageIsNamedWithTheDecodersReason
+    Runs/LostDisplay.EndsWithOneLineAndStatusOneLeavingNoPartialFile/0
+    Runs/LostDisplay.EndsWithOneLineAndStatusOneLeavingNoPartialFile/9
+    Runs/LostDisplay.EndsWithOneLineAndStatusOneLeavingNoPartialFile/19
+    Runs/StopSignal.EndsTheRunAsEscapeDoesWithStatusZero/0
+    Runs/StopSignal.EndsTheRunAsEscapeDoesWithStatusZero/15
+    DemoInAWindow.ReplayShowsTheDemosScreenAndStopsOnEscape
+    DesktopTest.TapsPauseAndResumeEveryTime
+    DesktopTest.ADesktopsIdleInhibitionIsHeldWhilePlaying
+    LivePadWindow.TheGamesLiveInputReadsAPadUntilShutdown)
+  set_tests_properties("${name}" PROPERTIES LABELS window-smoke)
+endforeach()
