@@ -274,7 +274,7 @@ bool OffscreenSurface::Open(int viewWidth, int viewHeight, int scale, FrameTaker
         if (!ok) why = "the kit's shaders do not run on this driver";
     }
     if (!ok) {
-        Log("cannot draw off-screen: " + why);
+        Log("cannot draw off-screen: " + why, why);
         if (c.current) DropFrame(c);
         EndContext(c);
         return false;
