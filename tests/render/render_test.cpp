@@ -2,6 +2,7 @@
 // FFmpeg's libraries holds what play shows, for as long as the run was played;
 // a render stopped or failing leaves no video under its name.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -325,6 +326,43 @@ TEST_F(Render, AStopSignalLeavesNoVideoUnderItsNameNorBesideIt) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_FALSE(fs::exists(video));
     EXPECT_FALSE(fs::exists(video + ".part"));
+}
+
+// On a terminal, one line redrawn in place, wiped before the program ends.
+TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
+    const std::string demo = Write("short.qvd", ShortDemo(120));
+    const std::string video = (dir / "short.webm").string();
+    int terminal = -1, side = -1;
+    ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(side, STDERR_FILENO);
+        close(terminal);
+        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", demo.c_str(), video.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(side);
+    std::string seen;
+    char buffer[256];
+    ssize_t n;
+    // The terminal's far end reads until the program's end closes it.
+    while ((n = read(terminal, buffer, sizeof buffer)) > 0) seen.append(buffer, n);
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    EXPECT_EQ(seen.find('\n'), std::string::npos) << seen;
+    EXPECT_TRUE(Contains(seen, "\rrendering: ")) << seen;
+    EXPECT_TRUE(Contains(seen, "%, frame ")) << seen;
+    EXPECT_TRUE(Contains(seen, " left")) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K") << seen;
+    EXPECT_TRUE(fs::exists(video));
 }
 
 // A file system that stops taking the video (here a size limit) fails the
