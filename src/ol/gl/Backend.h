@@ -33,6 +33,7 @@ void ContextMade(int viewWidth, int viewHeight, int frameWidth, int frameHeight)
 bool OffscreenLive();
 void* OffscreenProc(const char* name);
 void EndOffscreenFrame();
+
 // Counts the contexts opened; a texture belongs to the generation it was made in.
 unsigned Generation();
 
