@@ -38,8 +38,12 @@ case "$(basename "$deb")" in
 esac
 [ "$(dpkg-deb -f "$deb" Section)" = games ] && pass "section games" || fail "section"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 liballegro4.4 libgl1 libpng16-16 libfreetype6 libsdl2-2.0-0 fonts-dejavu-core; do
+for lib in libc6 liballegro4.4 libgl1 libegl1 libpng16-16 libfreetype6 libsdl2-2.0-0 fonts-dejavu-core; do
     [[ ", $depends," == *", $lib"[\ ,]* ]] || fail "Depends lacks $lib: $depends"
+done
+# render's FFmpeg libraries, under their current soname's package names.
+for lib in libavcodec libavformat libswscale libavutil; do
+    [[ ", $depends," =~ ,\ $lib[0-9]+[\ ,] ]] || fail "Depends lacks $lib: $depends"
 done
 
 sysroot="$work/root"
@@ -152,6 +156,23 @@ for program in quorvane quorvane-demo; do
 done
 [ $status -eq 0 ] && pass "--help, -h and --version of both programs"
 
+# --- The installed quorvane-demo renders a video with no display at all ---
+# The first second of the committed test demo, its frame count cut to match.
+python3 - "$root/tests/demo/played.qvd" "$work/short.qvd" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+frames = 85
+open(sys.argv[2], "wb").write(data[:16] + struct.pack("<I", frames) + data[20:20 + 11 * frames])
+PY
+mkdir -p "$sysroot/usr/share/fonts/truetype"
+ln -sfn "$fonts" "$sysroot/usr/share/fonts/truetype/dejavu"
+if out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$sysroot/usr/games/quorvane-demo" render "$work/short.qvd" \
+    "$work/short.webm" 2>&1) && [ "$(head -c 4 "$work/short.webm" | od -An -tx1 | tr -d ' ')" = 1a45dfa3 ]; then
+    pass "render without a display makes a WebM video"
+else
+    fail "render: $out"
+fi
+
 # --- cmake --install into a player's prefix: launchers on PATH, no Debian files ---
 prefix="$work/prefix"
 marker="$work/marker-install"
@@ -177,9 +198,7 @@ grep -qx "Exec=$prefix/bin/quorvane" "$prefix/share/applications/quorvane.deskto
 [ $status -eq 0 ] && pass "cmake --install under another prefix"
 
 # --- Playing the installed game ---
-# With its dependency's fonts where the package's links expect them.
-mkdir -p "$sysroot/usr/share/fonts/truetype"
-ln -s "$fonts" "$sysroot/usr/share/fonts/truetype/dejavu"
+# With its dependency's fonts where the package's links expect them (linked above).
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &

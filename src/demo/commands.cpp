@@ -26,10 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kProgram = "quorvane-demo: ";
-
-void Problem(const std::string& what) { std::fprintf(stderr, "%s%s\n", kProgram, what.c_str()); }
-
 void PrintDigest() { std::printf("digest %s\n", WorldDigest().c_str()); }
 
 // Opens the world a demo starts from: a window of its size, or none.
@@ -41,12 +37,9 @@ bool StartWorld(const DemoHeader& header, bool headless, ol::Presentation presen
     return Init(header.width, header.height, presentation, header.seed);
 }
 
-// Frames at 85 fps have a Delta of 1; those before the first measurement
-// (Delta 0) are shown for as long as a frame at 85 fps. A frame the machine
-// stalled on (or a hand-made Delta) is shown for a second at most.
 Clock::duration RecordedLength(float delta) {
-    const double seconds = std::min((delta > 0.0f ? delta : 1.0f) / 85.0, 1.0);
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(ShownSeconds(delta)));
 }
 
 // Waits until due in short steps; false, at once, when the player presses
@@ -78,6 +71,12 @@ double Median(std::vector<double> v) {
 bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }
 
 }  // namespace
+
+const char kProgram[] = "quorvane-demo: ";
+
+void Problem(const std::string& what) { std::fprintf(stderr, "%s%s\n", kProgram, what.c_str()); }
+
+double ShownSeconds(float delta) { return std::min((delta > 0.0f ? delta : 1.0f) / 85.0, 1.0); }
 
 int RecordDemo(const std::string& path, int width, int height, ol::Presentation presentation) {
     DemoHeader header;

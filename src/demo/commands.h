@@ -7,6 +7,11 @@
 // The demo program's commands. Each returns the process exit status and
 // prints the world's digest when its run ends.
 
+// What the program says of a failure starts with kProgram; Problem says it
+// in one line on standard error.
+extern const char kProgram[];
+void Problem(const std::string& what);
+
 // Plays like the game with a view of width x height, shown as presentation
 // asks, and writes the demo to path.
 int RecordDemo(const std::string& path, int width, int height, ol::Presentation presentation);
@@ -17,6 +22,16 @@ enum class Replay {
 };
 // The view is the demo's own size; presentation says how a window shows it.
 int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentation presentation);
+
+// Draws the demo as play shows it, with no display, into a WebM video at
+// the demo's size times scale, each of its 60 frames a second showing the
+// game frame current at that moment (pauses left out); crf sets the quality.
+int RenderDemo(const std::string& path, const std::string& videoPath, int scale, int crf);
+
+// How long play shows a frame of this Delta, in seconds: a frame at 85 fps
+// has a Delta of 1; one of Delta 0 (before the first measurement) is shown
+// as long as that, a stalled one a second at most.
+double ShownSeconds(float delta);
 
 struct SoakOptions {
     long frames = 100000;

@@ -119,10 +119,11 @@ bool ParseDemoHeader(const unsigned char* data, size_t size, std::uint64_t fileS
     }
     if (count == 0 && fileSize > kDemoHeaderBytes) {
         // The recorder counts its frames in the header only when it finishes.
-        error = "an unfinished recording, refused as incomplete (its header counts no frames, "
-                "yet " +
-                std::to_string(fileSize - kDemoHeaderBytes) +
-                " bytes follow): the recorder was cut off before it could finish";
+        error =
+            "an unfinished recording, refused as incomplete (its header counts no frames, "
+            "yet " +
+            std::to_string(fileSize - kDemoHeaderBytes) +
+            " bytes follow): the recorder was cut off before it could finish";
         return false;
     }
     if (fileSize != kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes) {
@@ -205,12 +206,31 @@ DemoWriter::~DemoWriter() {
     if (fd >= 0) close(fd);
 }
 
-bool DemoWriter::CanWrite(const std::string& path, std::string& error) {
+bool CanReplace(const std::string& path, const char* what, std::string& error) {
     if (const char* kind = ol::Unreplaceable(path.c_str())) {
-        error = std::string(kind) + "; a demo is never written over one";
+        error = std::string(kind) + "; " + what + " is never written over one";
         return false;
     }
     return true;
+}
+
+bool TakeName(const std::string& part, const std::string& path, const char* what,
+              std::string& error) {
+    // What took the name meanwhile is left alone, and so is the file.
+    if (const char* kind = ol::Unreplaceable(path.c_str())) {
+        error = "now " + std::string(kind) + "; " + what + " is kept in " + part;
+        return false;
+    }
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        error = std::string("cannot replace it: ") + std::strerror(errno) + "; " + what +
+                " is kept in " + part;
+        return false;
+    }
+    return true;
+}
+
+bool DemoWriter::CanWrite(const std::string& path, std::string& error) {
+    return CanReplace(path, "a demo", error);
 }
 
 bool DemoWriter::Open(const std::string& to, const DemoHeader& header, std::string& error) {
@@ -300,17 +320,7 @@ bool DemoWriter::Finish(std::string& error) {
         error = "cannot write " + part;
         return false;
     }
-    // What took the name during the run is left alone, and so is the demo.
-    if (const char* kind = ol::Unreplaceable(path.c_str())) {
-        error = "now " + std::string(kind) + "; the demo is kept in " + part;
-        return false;
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        error = std::string("cannot replace it: ") + std::strerror(errno) +
-                "; the demo is kept in " + part;
-        return false;
-    }
-    return true;
+    return TakeName(part, path, "the demo", error);
 }
 
 void DemoWriter::Discard() {

@@ -57,6 +57,16 @@ bool ReadDemo(const std::string& path, Demo& demo, std::string& error);
 // The encoded bytes of a demo, as the writer leaves them.
 std::vector<unsigned char> EncodeDemo(const Demo& demo);
 
+// The rules for a file the program writes (a demo, a video): it is made as
+// path + ".part" and takes its name only once whole. CanReplace is false,
+// with error, when path is a folder, a device, a named pipe or a socket,
+// which what ("a demo", "a video") is never written over. TakeName renames
+// part to path unless path has meanwhile become one of those; false, with
+// error saying so and that the file is kept in part.
+bool CanReplace(const std::string& path, const char* what, std::string& error);
+bool TakeName(const std::string& part, const std::string& path, const char* what,
+              std::string& error);
+
 // Writes a demo frame by frame into path + ".part" and renames it to path
 // when finished, so a half-written demo is never seen under its name.
 class DemoWriter {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/commands.h"
+#include "demo/video.h"
 #include "ol/core/Util.h"
 #include "shell/ending.h"
 
@@ -18,11 +19,16 @@ const char* const kUsage =
     "usage: quorvane-demo record FILE [-hi] [-f | -scale N]\n"
     "       quorvane-demo play FILE [--headless | -f | -scale N]\n"
     "       quorvane-demo time FILE [--headless | -f | -scale N]\n"
+    "       quorvane-demo render FILE VIDEO.webm [-scale N] [--crf N]\n"
     "       quorvane-demo soak --frames N --seed S [--headless] [--demo FILE]\n"
     "                          [--heavy]\n"
     "       quorvane-demo --help | --version\n"
     "-f shows the run full screen, -scale N (2, 3 or 4) in a window N times as\n"
     "large; a demo always replays at the size it was recorded at (-hi).\n"
+    "render draws the run as play shows it into a VP9 WebM video at 60 frames a\n"
+    "second, lasting as long as the run was played (pauses left out), with no\n"
+    "display needed; -scale N makes it N times the demo's size, --crf N (0 to 63,\n"
+    "default 32) sets its constant quality: lower is finer and larger.\n"
     "-v anywhere also prints notes that need no action and the drawing kit's\n"
     "own diagnostics.\n";
 
@@ -101,6 +107,39 @@ int Record(const std::vector<std::string>& args) {
     return RecordDemo(file, width, height, shown);
 }
 
+int RenderCommand(const std::vector<std::string>& args) {
+    std::string file, video;
+    int scale = 1;
+    int crf = kDefaultCrf;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        long long v = 0;
+        if (a == "-scale") {
+            if (!hasValue || !ParseNumber(args[++i].c_str(), 1, 4, v))
+                return Usage("-scale needs a factor: 2, 3 or 4");
+            scale = static_cast<int>(v);
+        } else if (a == "--crf") {
+            if (!hasValue || !ParseNumber(args[++i].c_str(), 0, kMaxCrf, v))
+                return Usage("--crf needs a whole number from 0 to " + std::to_string(kMaxCrf));
+            crf = static_cast<int>(v);
+        } else if (a == "-hi") {
+            return Usage("-hi is for record: a demo renders at the size it was recorded at");
+        } else if (a.rfind("-", 0) == 0) {
+            return Usage("unknown argument '" + a + "'");
+        } else if (file.empty()) {
+            file = a;
+        } else if (video.empty()) {
+            video = a;
+        } else {
+            return Usage("unknown argument '" + a + "'");
+        }
+    }
+    if (file.empty()) return Usage("no demo file given");
+    if (video.empty()) return Usage("no video file given");
+    return RenderDemo(file, video, scale, crf);
+}
+
 int SoakCommand(const std::vector<std::string>& args) {
     SoakOptions options;
     bool haveFrames = false, haveSeed = false;
@@ -153,8 +192,7 @@ int main(int argc, char** argv) {
         if (a == "-v") {
             ol::SetNotes(true);
             ol::SetLogShown(true);
-        }
-        else
+        } else
             args.push_back(a);
     }
     if (args.empty()) return Usage("no command given");
@@ -163,6 +201,7 @@ int main(int argc, char** argv) {
     if (command == "record") return Record(args);
     if (command == "play") return ReplayCommand(args, Replay::Watch);
     if (command == "time") return ReplayCommand(args, Replay::Time);
+    if (command == "render") return RenderCommand(args);
     if (command == "soak") return SoakCommand(args);
     return Usage("unknown command '" + command + "'");
 }

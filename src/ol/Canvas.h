@@ -27,7 +27,8 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation = Pres
                  int colorDepth = 32, int zDepth = 8, int refreshRate = 0);
 bool SetupScreen(int width, int height, bool fullscreen, int colorDepth = 32, int zDepth = 8,
                  int refreshRate = 0);
-// True while a GL context opened by SetupScreen is alive.
+// True while a window opened by SetupScreen is alive (never for the
+// off-screen surface, which shows nothing).
 bool IsScreenOpen();
 // True when the driver of the screen last opened waits for the display at
 // each frame shown; false where it has no swap control and shows at once.

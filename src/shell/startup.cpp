@@ -76,6 +76,25 @@ void KillWorld() {
     KillEmitters();
 }
 
+// The opening population and every asset, once a place to draw in is open.
+bool StartDrawnRun() {
+    glEnable(GL_POLYGON_SMOOTH);
+    ol::Canvas::SetPixelWriteMode(ol::Canvas::kWriteColorAndAlpha);
+    mAngle = 0.0f;
+    CreateOpening();
+    LoadImages();
+    LoadCursorAndBackground();
+    LoadFonts();
+    if (!ReportMissingAssets()) {
+        Exit();
+        return false;
+    }
+    ShareImageTexture();
+    Kills = 0;
+    Exp = 0.0f;
+    return true;
+}
+
 }  // namespace
 
 void CloseButtonAction() { Game = false; }
@@ -123,22 +142,24 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     ScreenW = width;
     ScreenH = height;
     if (!Game) return true;
-    glEnable(GL_POLYGON_SMOOTH);
-    ol::Canvas::SetPixelWriteMode(ol::Canvas::kWriteColorAndAlpha);
-    mAngle = 0.0f;
-    CreateOpening();
-    LoadImages();
-    LoadCursorAndBackground();
-    LoadFonts();
-    if (!ReportMissingAssets()) {
-        Exit();
-        return false;
-    }
-    ShareImageTexture();
+    if (!StartDrawnRun()) return false;
     StartLiveInput();
-    Kills = 0;
-    Exp = 0.0f;
     return true;
+}
+
+bool InitOffscreen(int width, int height, unsigned seed) {
+    HoldHeap();
+    srand(seed);
+    if (!CheckDataFolder()) return false;
+    PrepareForOutsideEnds();
+    // Allegro without a display, for the frame's yield and keyboard calls.
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    TakeOverStopSignals();
+    Game = !StopRequested();
+    ScreenW = width;
+    ScreenH = height;
+    if (!Game) return true;
+    return StartDrawnRun();
 }
 
 void InitHeadless(int width, int height, unsigned seed) {

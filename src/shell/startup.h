@@ -11,6 +11,10 @@
 // already false when the run was ended (signal, close button) during start-up.
 bool Init(int width, int height, ol::Presentation presentation,
           std::optional<unsigned> seed = std::nullopt);
+// The same world as Init, drawn into the off-screen surface the caller has
+// opened (ol::OffscreenSurface) instead of a window: no display, no devices,
+// nothing of Allegro's graphics. False, after one line, as Init.
+bool InitOffscreen(int width, int height, unsigned seed);
 // The same world without a window, GL or assets: a width x height screen
 // that is never opened, so drawing does nothing.
 void InitHeadless(int width, int height, unsigned seed);

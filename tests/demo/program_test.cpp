@@ -20,55 +20,17 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "demo/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the demo program with args (a shell fragment); env goes before it.
-Result RunDemo(const std::string& args, const std::string& env = "") {
-    char pattern[] = "/tmp/qv_demo_errXXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd >= 0) close(fd);
-    Result r;
-    FILE* pipe = popen((env + " " + QV_DEMO_BINARY + " " + args + " 2>" + pattern).c_str(), "r");
-    if (pipe == nullptr) return r;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int rc = pclose(pipe);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream in(pattern);
-    std::stringstream text;
-    text << in.rdbuf();
-    r.err = text.str();
-    unlink(pattern);
-    return r;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-// The value of the "digest ..." line, or empty.
-std::string DigestOf(const std::string& out) {
-    for (const std::string& line : Lines(out))
-        if (line.rfind("digest ", 0) == 0) return line.substr(7);
-    return "";
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using demo_run::Contains;
+using demo_run::DigestOf;
+using demo_run::Lines;
+using demo_run::Result;
+using demo_run::RunDemo;
 
 class DemoProgram : public ::testing::Test {
 protected:
@@ -177,8 +139,8 @@ TEST_F(DemoProgram, RecordingTargetsAreJudgedBeforeTheRun) {
     };
     const Target targets[] = {
         {"nothing", [](const fs::path&) { return true; }, nullptr},
-        {"regular file", [](const fs::path& p) { return fs::copy_file(p.parent_path() / "old.qvd", p); },
-         nullptr},
+        {"regular file",
+         [](const fs::path& p) { return fs::copy_file(p.parent_path() / "old.qvd", p); }, nullptr},
         {"symbolic link",
          [](const fs::path& p) {
              fs::create_symlink(p.parent_path() / "kept.txt", p);
@@ -267,8 +229,8 @@ TEST_F(DemoProgram, SoakLeavesTheDemoOfItsLastRunWhichReplaysToItsWorld) {
     // Without --demo, only a broken rule would leave one: this soak leaves nothing.
     const fs::path quiet = dir / "quiet";
     fs::create_directory(quiet);
-    const Result plain = RunDemo("soak --frames 6000 --seed 7 --headless",
-                                 "cd '" + quiet.string() + "' &&");
+    const Result plain =
+        RunDemo("soak --frames 6000 --seed 7 --headless", "cd '" + quiet.string() + "' &&");
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(DigestOf(plain.out), DigestOf(soak.out));
     EXPECT_TRUE(fs::is_empty(quiet));

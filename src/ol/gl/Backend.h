@@ -20,9 +20,20 @@ struct Vertex {
     float a, add;
 };
 
-// True while the GL context opened by SetupScreen is alive; drawing does
-// nothing otherwise.
+// True while a GL context is alive, a window's opened by SetupScreen or the
+// off-screen surface's; drawing does nothing otherwise.
 bool ContextLive();
+// A context made outside SetupScreen (the off-screen surface's) is now
+// current, showing a view of viewWidth x viewHeight in a frame of frameWidth x
+// frameHeight: textures of earlier contexts are dead, and the view fills it.
+void ContextMade(int viewWidth, int viewHeight, int frameWidth, int frameHeight);
+
+// The off-screen surface (Offscreen.cpp): whether its context is current,
+// its GL entry points, and the end of its frame (read back, handed on).
+bool OffscreenLive();
+void* OffscreenProc(const char* name);
+void EndOffscreenFrame();
+
 // Counts the contexts opened; a texture belongs to the generation it was made in.
 unsigned Generation();
 

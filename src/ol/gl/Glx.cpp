@@ -143,6 +143,7 @@ bool CheckDisplay() {
 void PauseBeforeRetry(int attempt) { usleep(20000u * static_cast<unsigned>(attempt)); }
 
 void* GlProc(const char* name) {
+    if (OffscreenLive()) return OffscreenProc(name);
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 

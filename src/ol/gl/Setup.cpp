@@ -95,7 +95,17 @@ void ApplyPixelWriteMode() {
 
 namespace backend {
 
-bool ContextLive() { return screenOpen && screen != nullptr; }
+bool ContextLive() { return (screenOpen && screen != nullptr) || OffscreenLive(); }
+
+void ContextMade(int viewWidth, int viewHeight, int frameWidth, int frameHeight) {
+    ++generation;
+    viewSize[0] = viewWidth;
+    viewSize[1] = viewHeight;
+    shown.width = frameWidth;
+    shown.height = frameHeight;
+    shown.view = PlaceView(viewWidth, viewHeight, frameWidth, frameHeight);
+    ApplyPixelWriteMode();
+}
 const ShownWindow& Shown() { return shown; }
 unsigned Generation() { return generation; }
 Vec2D Offset() { return TransformStack().back().total; }
@@ -238,7 +248,7 @@ bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDe
     return SetupScreen(width, height, p, colorDepth, zDepth, refreshRate);
 }
 
-bool IsScreenOpen() { return backend::ContextLive(); }
+bool IsScreenOpen() { return screenOpen && screen != nullptr; }
 
 bool SwapsSynced() { return swapsSynced; }
 
@@ -276,6 +286,7 @@ void SetPixelWriteMode(int mode) {
 
 void Refresh() {
     backend::Flush();
+    if (backend::OffscreenLive()) return backend::EndOffscreenFrame();
     if (!backend::ContextLive()) return;
     backend::BeforeSwap();
     allegro_gl_flip();

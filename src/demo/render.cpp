@@ -1,0 +1,204 @@
+// quorvane-demo render: a demo replayed exactly as play shows it, drawn with
+// no display into a WebM video.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo/commands.h"
+#include "demo/demofile.h"
+#include "demo/digest.h"
+#include "demo/feeds.h"
+#include "demo/video.h"
+#include "ol/Offscreen.h"
+#include "ol/ol.h"
+#include "shell/ending.h"
+#include "shell/frame.h"
+#include "shell/problems.h"
+#include "shell/startup.h"
+#include "world/world.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kDeltaRate = 85.0;  // a Delta of 1 is a 85th of a second
+
+// How many video frames show each game frame. Video frame n, at n / 60 s of
+// played time, shows the last unpaused frame that had started by then (a
+// frame starts once its Delta has passed); paused frames take no time and
+// show in none. The video lasts the played time, to the nearest frame.
+struct Schedule {
+    std::vector<int> shows;  // per game frame
+    long total = 0;
+    double seconds = 0.0;  // the played time
+};
+
+Schedule ScheduleVideo(const std::vector<DemoFrame>& frames) {
+    Schedule s;
+    s.shows.assign(frames.size(), 0);
+    double played = 0.0;  // in Delta units
+    bool any = false;
+    for (const DemoFrame& f : frames) {
+        if (f.input.paused) continue;
+        played += f.delta;
+        any = true;
+    }
+    if (!any) return s;
+    s.seconds = played / kDeltaRate;
+    s.total = std::max(1L, std::lround(s.seconds * kVideoRate));
+    long n = 0;
+    double clock = 0.0;
+    long current = -1;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].input.paused) continue;
+        clock += frames[i].delta;
+        // Those before its start show the frame before (before the first, the first).
+        const long before = current >= 0 ? current : static_cast<long>(i);
+        for (; n < s.total && n * kDeltaRate < clock * kVideoRate; ++n) ++s.shows[before];
+        current = static_cast<long>(i);
+    }
+    s.shows[current] += static_cast<int>(s.total - n);
+    return s;
+}
+
+// Frames come back from the surface in the order drawn; each stands for the
+// video frames its game frame was given.
+class ToVideo : public ol::FrameTaker {
+public:
+    explicit ToVideo(VideoWriter& writer) : writer(writer) {}
+    void Expect(int count) {
+        counts[(first + waiting) % kRing] = count;
+        ++waiting;
+    }
+    void Take(const unsigned char* rows, int, int) override {
+        const int count = counts[first];
+        first = (first + 1) % kRing;
+        --waiting;
+        ok = writer.Add(rows, count) && ok;
+    }
+    bool Ok() const { return ok; }
+
+private:
+    static constexpr int kRing = 8;  // more than the surface keeps in flight
+    VideoWriter& writer;
+    int counts[kRing] = {};
+    int first = 0, waiting = 0;
+    bool ok = true;
+};
+
+// One line on a terminal, redrawn in place; nothing where standard error is
+// not a terminal.
+class Progress {
+public:
+    explicit Progress(long total) : total(total), shown(isatty(STDERR_FILENO) == 1) {}
+    ~Progress() { Clear(); }
+    void Update(long done) {
+        if (!shown) return;
+        const Clock::time_point now = Clock::now();
+        if (drawn && now - last < std::chrono::milliseconds(250)) return;
+        last = now;
+        drawn = true;
+        const double spent = std::chrono::duration<double>(now - start).count();
+        std::string left;
+        if (done > 0) {
+            const long seconds = std::lround(spent * (total - done) / done);
+            char text[32];
+            std::snprintf(text, sizeof text, ", %ld:%02ld left", seconds / 60, seconds % 60);
+            left = text;
+        }
+        std::fprintf(stderr, "\rrendering: %3ld%%, frame %ld of %ld%s\033[K",
+                     total > 0 ? done * 100 / total : 100, done, total, left.c_str());
+        std::fflush(stderr);
+    }
+    void Clear() {
+        if (!drawn) return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        drawn = false;
+    }
+
+private:
+    long total;
+    bool shown;
+    bool drawn = false;
+    Clock::time_point start = Clock::now(), last;
+};
+
+}  // namespace
+
+int RenderDemo(const std::string& path, const std::string& videoPath, int scale, int crf) {
+    Demo demo;
+    std::string error;
+    if (!ReadDemo(path, demo, error)) {
+        Problem(path + ": " + error);
+        return 1;
+    }
+    const Schedule schedule = ScheduleVideo(demo.frames);
+    if (schedule.total == 0) {
+        Problem(path + ": nothing in it was played (every frame is paused): no video to make");
+        return 1;
+    }
+    VideoWriter writer;
+    if (!writer.Open(videoPath, demo.header.width * scale, demo.header.height * scale, crf,
+                     error)) {
+        Problem(videoPath + ": " + error);
+        return 1;
+    }
+    SetFailPrefix(kProgram + path + ": ");
+    ToVideo taker(writer);
+    ol::OffscreenSurface surface;
+    if (!surface.Open(demo.header.width, demo.header.height, scale, &taker)) {
+        Fail("cannot draw without a display: " + ol::LastReason());
+        return 1;
+    }
+    if (!InitOffscreen(demo.header.width, demo.header.height, demo.header.seed)) return 1;
+
+    // The frame counter reads the time play would show each frame at, so
+    // the HUD's rate is the one play shows.
+    long playedMs = 0;
+    double playSeconds = 0.0;
+    ol::FpsCounter::SetClock([&playedMs] { return playedMs; });
+    ol::FpsCounter::Start(85.0f);
+    ReplayFeed feed(demo.frames);
+    LoopState loop;
+    loop.feed = &feed;
+    Progress progress(schedule.total);
+    long queued = 0;
+    const Clock::time_point start = Clock::now();
+    while (Game && !feed.Done() && taker.Ok()) {
+        const size_t i = feed.Played();
+        playSeconds += ShownSeconds(demo.frames[i].delta);
+        playedMs = static_cast<long>(playSeconds * 1000.0);
+        const int shows = demo.frames[i].input.paused ? 0 : schedule.shows[i];
+        surface.KeepFrame(shows > 0);
+        if (shows > 0) taker.Expect(shows);
+        RunFrame(loop);
+        queued += shows;
+        progress.Update(queued);
+    }
+    const bool stopped = StopRequested();
+    surface.Close();
+    ol::FpsCounter::SetClock(nullptr);
+    progress.Clear();
+    const size_t frames = feed.Played();
+    std::printf("frames %zu of %zu%s\n", frames, demo.frames.size(), stopped ? " (stopped)" : "");
+    std::printf("digest %s\n", WorldDigest().c_str());
+    Exit();
+    if (stopped) {
+        Problem(videoPath + ": stopped before the end; no video written");
+        return 1;
+    }
+    if (!writer.Finish(error)) {
+        Problem(videoPath + ": " + error);
+        return 1;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long made = writer.FramesDone();
+    std::printf("video %ld frames, %.3f s\n", made, static_cast<double>(made) / kVideoRate);
+    std::printf("render %s: %ld frames in %.3f s, %.1f fps\n", path.c_str(), made, seconds,
+                seconds > 0.0 ? made / seconds : 0.0);
+    return 0;
+}

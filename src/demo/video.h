@@ -1,0 +1,40 @@
+#pragma once
+// A video any browser opens: VP9 in WebM, yuv420p, a constant 60 frames a
+// second, encoded on a thread of its own through FFmpeg's libraries. The file
+// is written as path + ".part" and takes its name only once whole.
+#include <memory>
+#include <string>
+
+constexpr int kVideoRate = 60;   // frames a second
+constexpr int kDefaultCrf = 32;  // constant quality: lower is finer and larger
+constexpr int kMaxCrf = 63;
+
+class VideoWriter {
+public:
+    VideoWriter();
+    // A video not finished is stopped and its .part file removed: a half
+    // video is never left, under its name or beside it.
+    ~VideoWriter();
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+
+    // Checks path as a demo's target is checked, finds the encoder, creates
+    // the .part file and starts the encoding thread for frames of width x
+    // height (even numbers) at quality crf (0 to kMaxCrf). False, with error
+    // in one short phrase, when any of it fails.
+    bool Open(const std::string& path, int width, int height, int crf, std::string& error);
+    // Queues a picture (RGBA8 rows, the bottom row first, as GL reads them)
+    // to stand for the next count frames of the video; copies it and returns
+    // unless the queue is full, then waits for room. False once encoding or
+    // writing has failed (Finish says why).
+    bool Add(const unsigned char* rows, int count);
+    // Encodes what is queued, ends the file and gives it its name. False,
+    // with error, on any fault met since Open.
+    bool Finish(std::string& error);
+    // Video frames encoded so far; any thread may ask.
+    long FramesDone() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};

@@ -1,0 +1,466 @@
+// quorvane-demo render, with no display: the video read back through
+// FFmpeg's libraries holds what play shows, for as long as the run was played;
+// a render stopped or failing leaves no video under its name.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "demo/commands.h"
+#include "demo/demofile.h"
+#include "demo/feeds.h"
+#include "demo/run_program.h"
+#include "ol/Offscreen.h"
+#include "ol/ol.h"
+#include "shell/frame.h"
+#include "shell/startup.h"
+#include "world/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using demo_run::Contains;
+using demo_run::DigestOf;
+using demo_run::Lines;
+using demo_run::Result;
+using demo_run::RunDemo;
+
+const std::string kPlayed = std::string(QV_TEST_DEMOS) + "/played.qvd";
+const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
+
+// RGBA8 rows from the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+// What a video file holds, as libavformat and libavcodec read it.
+struct VideoFile {
+    std::string codec;
+    int width = 0, height = 0;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    AVRational rate{0, 1};
+    long frames = 0;
+    double seconds = 0.0;  // the container's duration
+    Picture wanted;        // the frame asked for, in RGB
+};
+
+// Reads every frame of the video at path, keeping frame `keep` (from 0).
+bool ReadVideo(const std::string& path, long keep, VideoFile& v) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+    bool ok = avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams == 1;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    if (ok) {
+        const AVStream* stream = format->streams[0];
+        const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+        v.codec = avcodec_get_name(stream->codecpar->codec_id);
+        v.width = stream->codecpar->width;
+        v.height = stream->codecpar->height;
+        v.format = static_cast<AVPixelFormat>(stream->codecpar->format);
+        v.rate = stream->avg_frame_rate;
+        v.seconds = format->duration / static_cast<double>(AV_TIME_BASE);
+        codec = avcodec_alloc_context3(decoder);
+        ok = decoder != nullptr && codec != nullptr &&
+             avcodec_parameters_to_context(codec, stream->codecpar) >= 0 &&
+             avcodec_open2(codec, decoder, nullptr) >= 0;
+    }
+    auto take = [&] {
+        while (avcodec_receive_frame(codec, frame) >= 0) {
+            if (v.frames++ != keep) continue;
+            Picture& p = v.wanted;
+            p.width = frame->width;
+            p.height = frame->height;
+            p.rgba.resize(static_cast<size_t>(p.width) * p.height * 4);
+            SwsContext* rgb = sws_getContext(
+                p.width, p.height, static_cast<AVPixelFormat>(frame->format), p.width, p.height,
+                AV_PIX_FMT_RGBA, SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND, nullptr,
+                nullptr, nullptr);
+            uint8_t* out[1] = {p.rgba.data()};
+            const int stride[1] = {p.width * 4};
+            sws_scale(rgb, frame->data, frame->linesize, 0, p.height, out, stride);
+            sws_freeContext(rgb);
+        }
+    };
+    while (ok && av_read_frame(format, packet) >= 0) {
+        ok = avcodec_send_packet(codec, packet) >= 0;
+        av_packet_unref(packet);
+        take();
+    }
+    if (ok) {
+        avcodec_send_packet(codec, nullptr);
+        take();
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    return ok;
+}
+
+// Played time as the user sees it: the unpaused frames' Delta, at 85 a second.
+double PlayedSeconds(const Demo& demo) {
+    double sum = 0.0;
+    for (const DemoFrame& f : demo.frames)
+        if (!f.input.paused) sum += f.delta;
+    return sum / 85.0;
+}
+
+// The game frame on screen at a moment of played time: the last unpaused one
+// whose Delta had passed by then (the first before any has).
+size_t GameFrameAt(const Demo& demo, double seconds) {
+    double clock = 0.0;
+    size_t shown = demo.frames.size();
+    for (size_t i = 0; i < demo.frames.size(); ++i) {
+        if (demo.frames[i].input.paused) continue;
+        clock += demo.frames[i].delta;
+        if (shown != demo.frames.size() && clock / 85.0 > seconds) break;
+        shown = i;
+    }
+    return shown;
+}
+
+class LastFrame : public ol::FrameTaker {
+public:
+    void Take(const unsigned char* rows, int width, int height) override {
+        picture.width = width;
+        picture.height = height;
+        picture.rgba.resize(static_cast<size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&picture.rgba[static_cast<size_t>(y) * width * 4],
+                        rows + static_cast<size_t>(height - 1 - y) * width * 4,
+                        static_cast<size_t>(width) * 4);
+    }
+    Picture picture;
+};
+
+// The picture the kit draws, off-screen, for game frame `index` of the demo,
+// replayed here with the frame counter read at play's pace.
+Picture DrawnHere(const Demo& demo, size_t index) {
+    LastFrame taker;
+    ol::OffscreenSurface surface;
+    if (!surface.Open(demo.header.width, demo.header.height, 1, &taker)) return {};
+    if (!InitOffscreen(demo.header.width, demo.header.height, demo.header.seed)) return {};
+    long ms = 0;
+    double played = 0.0;
+    ol::FpsCounter::SetClock([&ms] { return ms; });
+    ol::FpsCounter::Start(85.0f);
+    ReplayFeed feed(demo.frames);
+    LoopState loop;
+    loop.feed = &feed;
+    while (Game && feed.Played() <= index) {
+        played += ShownSeconds(demo.frames[feed.Played()].delta);
+        ms = static_cast<long>(played * 1000.0);
+        surface.KeepFrame(feed.Played() == index);
+        RunFrame(loop);
+    }
+    surface.Close();
+    ol::FpsCounter::SetClock(nullptr);
+    Exit();
+    return taker.picture;
+}
+
+double Psnr(const Picture& a, const Picture& b) {
+    double sum = 0.0;
+    long n = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const double d = static_cast<double>(a.rgba[i]) - b.rgba[i];
+        sum += d * d;
+        ++n;
+    }
+    const double mse = sum / static_cast<double>(n);
+    return mse > 0.0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv_renderXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const Demo& demo) {
+        const std::vector<unsigned char> bytes = EncodeDemo(demo);
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    // frames of a ship flying right, firing, with every third frame paused
+    // when asked.
+    static Demo ShortDemo(int frames, bool pauses = false) {
+        Demo demo;
+        demo.header.seed = 12;
+        DemoFrame f;
+        f.delta = 1.0f;
+        f.input.keys = IK_RIGHT;
+        f.input.buttons = 1;
+        f.input.mouseX = 700;
+        f.input.mouseY = 300;
+        demo.frames.assign(frames, f);
+        for (int i = 0; pauses && i < frames; i += 3) demo.frames[i].input.paused = true;
+        return demo;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Render, TheCommittedDemoBecomesAVideoOfItsPlayedTimeShowingWhatPlayShows) {
+    Demo demo;
+    std::string error;
+    ASSERT_TRUE(ReadDemo(kPlayed, demo, error)) << error;
+    const std::string video = (dir / "played.webm").string();
+    const Result r = RunDemo("render '" + kPlayed + "' '" + video + "'", kNoDisplay);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Not a terminal: no progress line, nothing at all.
+    EXPECT_EQ(r.err, "");
+    std::ifstream digest(std::string(QV_TEST_DEMOS) + "/played.digest");
+    std::string committed;
+    digest >> committed;
+    EXPECT_EQ(DigestOf(r.out), committed) << r.out;
+    EXPECT_FALSE(fs::exists(video + ".part"));
+
+    const double seconds = PlayedSeconds(demo);
+    const long frames = std::lround(seconds * 60.0);
+    // A frame well into the run, with much on screen.
+    const long probe = frames * 2 / 3;
+    VideoFile v;
+    ASSERT_TRUE(ReadVideo(video, probe, v));
+    EXPECT_EQ(v.codec, "vp9");
+    EXPECT_EQ(v.width, demo.header.width);
+    EXPECT_EQ(v.height, demo.header.height);
+    EXPECT_EQ(v.format, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(v.rate.num, 60);
+    EXPECT_EQ(v.rate.den, 1);
+    EXPECT_EQ(v.frames, frames);
+    EXPECT_NEAR(v.seconds, seconds, 1.0 / 60.0);
+    ASSERT_EQ(v.wanted.width, demo.header.width);
+
+    const size_t index = GameFrameAt(demo, probe / 60.0);
+    const Picture drawn = DrawnHere(demo, index);
+    ASSERT_EQ(drawn.width, demo.header.width);
+    const double psnr = Psnr(v.wanted, drawn);
+    EXPECT_GE(psnr, 35.0) << "video frame " << probe << ", game frame " << index;
+    // A neighbouring game frame differs clearly: the comparison can tell them apart.
+    const Picture later = DrawnHere(demo, index + 6);
+    EXPECT_LT(Psnr(v.wanted, later), psnr - 3.0);
+}
+
+// Paused frames take no time, -scale multiplies the size, --crf sets the
+// quality (a finer one makes a larger file).
+TEST_F(Render, PausesTakeNoTimeAndScaleAndQualityAreHeld) {
+    const std::string demo = Write("short.qvd", ShortDemo(90, true));
+    const std::string coarse = (dir / "coarse.webm").string();
+    const std::string fine = (dir / "fine.webm").string();
+    Result r = RunDemo("render " + demo + " " + coarse + " -scale 2 --crf 50", kNoDisplay);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunDemo("render " + demo + " " + fine + " -scale 2 --crf 10", kNoDisplay);
+    ASSERT_EQ(r.status, 0) << r.err;
+    VideoFile v;
+    ASSERT_TRUE(ReadVideo(coarse, 0, v));
+    EXPECT_EQ(v.width, 1600);
+    EXPECT_EQ(v.height, 1200);
+    // 60 of the 90 frames are played, at 85 a second.
+    EXPECT_EQ(v.frames, std::lround(60 / 85.0 * 60.0));
+    EXPECT_GT(fs::file_size(fine), fs::file_size(coarse) * 3 / 2);
+}
+
+TEST_F(Render, AStopSignalLeavesNoVideoUnderItsNameNorBesideIt) {
+    const std::string video = (dir / "heavy.webm").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", QV_BENCH_DEMO, video.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Stopped once the video has begun: its .part file exists and has frames.
+    bool begun = false;
+    int status = 0;
+    for (int i = 0; i < 6000 && !begun; ++i) {
+        std::error_code e;
+        begun = fs::file_size(video + ".part", e) > 4096 && !e;
+        if (!begun) {
+            ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "render ended before it was stopped";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_TRUE(begun);
+    kill(child, SIGTERM);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(fs::exists(video));
+    EXPECT_FALSE(fs::exists(video + ".part"));
+}
+
+// On a terminal, one line redrawn in place, wiped before the program ends.
+TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
+    const std::string demo = Write("short.qvd", ShortDemo(120));
+    const std::string video = (dir / "short.webm").string();
+    int terminal = -1, side = -1;
+    ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(side, STDERR_FILENO);
+        close(terminal);
+        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", demo.c_str(), video.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(side);
+    std::string seen;
+    char buffer[256];
+    ssize_t n;
+    // The terminal's far end reads until the program's end closes it.
+    while ((n = read(terminal, buffer, sizeof buffer)) > 0) seen.append(buffer, n);
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    EXPECT_EQ(seen.find('\n'), std::string::npos) << seen;
+    EXPECT_TRUE(Contains(seen, "\rrendering: ")) << seen;
+    EXPECT_TRUE(Contains(seen, "%, frame ")) << seen;
+    EXPECT_TRUE(Contains(seen, " left")) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K") << seen;
+    EXPECT_TRUE(fs::exists(video));
+}
+
+// A file system that stops taking the video (here a size limit) fails the
+// render in one line, with nothing left under the name or beside it.
+TEST_F(Render, AWriteThatFailsLeavesNoVideo) {
+    const std::string demo = Write("short.qvd", ShortDemo(200));
+    const std::string video = (dir / "cut.webm").string();
+    const std::string err = (dir / "err.txt").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20000, 20000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int null = open("/dev/null", O_WRONLY);
+        const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(null, STDOUT_FILENO);
+        dup2(errors, STDERR_FILENO);
+        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", demo.c_str(), video.c_str(), "--crf", "0",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(err);
+    const std::vector<std::string> lines =
+        Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("quorvane-demo: " + video + ": cannot write " + video + ".part", 0),
+              0u)
+        << lines[0];
+    EXPECT_FALSE(fs::exists(video));
+    EXPECT_FALSE(fs::exists(video + ".part"));
+}
+
+// Refused in one line, before any work, touching nothing: a damaged demo, a
+// target that is no file or cannot be made, a demo of nothing played.
+TEST_F(Render, BadInputsAreRefusedInOneLine) {
+    std::vector<unsigned char> cut = EncodeDemo(ShortDemo(5));
+    cut.resize(cut.size() - 3);
+    const fs::path damaged = dir / "cut.qvd";
+    std::ofstream(damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    const std::string good = Write("good.qvd", ShortDemo(20));
+    Demo allPaused = ShortDemo(20);
+    for (DemoFrame& f : allPaused.frames) f.input.paused = true;
+    const std::string paused = Write("paused.qvd", allPaused);
+    fs::create_directory(dir / "folder.webm");
+    ASSERT_EQ(mkfifo((dir / "pipe.webm").c_str(), 0600), 0);
+    const std::string socketPath = (dir / "socket.webm").string();
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", socketPath.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        close(fd);
+    }
+    struct Case {
+        std::string demo, video, says;
+    };
+    const Case cases[] = {
+        {damaged.string(), (dir / "a.webm").string(), "truncated"},
+        {(dir / "missing.qvd").string(), (dir / "a.webm").string(), "cannot open"},
+        {paused, (dir / "a.webm").string(), "no video to make"},
+        {good, (dir / "folder.webm").string(),
+         "a folder, not a file; a video is never written over one"},
+        {good, (dir / "pipe.webm").string(),
+         "a named pipe, not a regular file; a video is never written over one"},
+        {good, socketPath, "a socket, not a regular file; a video is never written over one"},
+        {good, "/dev/null", "a device, not a regular file; a video is never written over one"},
+        {good, (dir / "no/such/folder/a.webm").string(), "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demo + " -> " + c.video);
+        const auto before = fs::symlink_status(c.video).type();
+        const Result r = RunDemo("render '" + c.demo + "' '" + c.video + "'", kNoDisplay);
+        EXPECT_EQ(r.status, 1);
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0].rfind("quorvane-demo: ", 0), 0u) << lines[0];
+        EXPECT_TRUE(Contains(lines[0], c.says)) << lines[0];
+        EXPECT_EQ(fs::symlink_status(c.video).type(), before);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(c.video + ".part")));
+        EXPECT_EQ(r.out, "");
+    }
+    for (const char* args :
+         {"render", "render a.qvd", "render a.qvd b.webm c.webm", "render a.qvd b.webm -scale 5",
+          "render a.qvd b.webm --crf 64", "render a.qvd b.webm --crf", "render a.qvd b.webm -f",
+          "render a.qvd b.webm -hi"}) {
+        SCOPED_TRACE(args);
+        const Result r = RunDemo(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(Contains(r.err, "usage:")) << r.err;
+    }
+}
+
+}  // namespace
