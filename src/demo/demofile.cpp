@@ -206,6 +206,10 @@ DemoWriter::~DemoWriter() {
 }
 
 bool DemoWriter::CanWrite(const std::string& path, std::string& error) {
+    if (ol::EmbeddedNul(path)) {
+        error = std::strerror(EINVAL);
+        return false;
+    }
     if (const char* kind = ol::Unreplaceable(path.c_str())) {
         error = std::string(kind) + "; a demo is never written over one";
         return false;

@@ -23,6 +23,13 @@ std::string AsFolder(std::string path) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// No folder name a player means holds one; a NUL would cut the name short
+// wherever the system reads it.
+bool IsControl(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+}
+
 // The home folder as HOME names it, with a trailing slash, or "" with why.
 std::string HomeFolder(std::string& why) {
     const char* home = std::getenv("HOME");
@@ -93,9 +100,9 @@ bool PicturesValue(const std::string& line, const std::string& home, std::string
     for (; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '"') break;
-        if (c == '$' || c == '`') return false;
+        if (c == '$' || c == '`' || IsControl(c)) return false;
         if (c == '\\') {
-            if (++i == line.size()) return false;
+            if (++i == line.size() || IsControl(line[i])) return false;
             out += line[i];
         } else {
             out += c;
@@ -116,6 +123,11 @@ bool PicturesValue(const std::string& line, const std::string& home, std::string
 // is replaced, never opened or followed (see ol::CreateNewFile).
 bool WriteInto(const ol::Bitmap& shot, const std::string& folder, std::string& why) {
     const std::string file = folder + "sshot.png", part = file + ".part";
+    // Every call below would act on the shorter name before the NUL.
+    if (ol::EmbeddedNul(folder)) {
+        why = std::strerror(EINVAL);
+        return false;
+    }
     // Named so that a process ended from outside mid-write removes it too.
     ol::SetPartialFile(part);
     bool saved = shot.Save(part, &why);
@@ -126,6 +138,13 @@ bool WriteInto(const ol::Bitmap& shot, const std::string& folder, std::string& w
     if (!saved) std::remove(part.c_str());
     ol::SetPartialFile("");
     return saved;
+}
+
+// A folder as a message shows it: a NUL would end the line early.
+std::string Shown(const std::string& folder) {
+    std::string shown;
+    for (char c : folder) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return shown;
 }
 
 void AddFolder(std::vector<std::string>& folders, const std::string& folder) {
@@ -193,7 +212,7 @@ bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places) {
             places.current = i;
             return true;
         }
-        reasons += (reasons.empty() ? "" : "; ") + places.folders[i] + ": " + why;
+        reasons += (reasons.empty() ? "" : "; ") + Shown(places.folders[i]) + ": " + why;
     }
     if (!places.noHome.empty()) reasons += (reasons.empty() ? "" : "; ") + places.noHome;
     if (reasons.empty()) reasons = "no folder to save it in";

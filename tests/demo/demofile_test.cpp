@@ -130,6 +130,29 @@ TEST_F(DemoFileTest, WriterThatCannotCreateItsFileSaysWhere) {
     EXPECT_NE(error.find("no/such/dir/run.qvd.part"), std::string::npos) << error;
 }
 
+// A name with a NUL inside is refused, never taken as the shorter name
+// before it, whose file stays as it was.
+TEST_F(DemoFileTest, ANameWithANulInsideIsRefused) {
+    const fs::path notes = dir / "notes.txt";
+    std::ofstream(notes) << "precious";
+    const std::string named = notes.string() + std::string("\0.qvd", 5);
+    const std::string invalid = std::strerror(EINVAL);
+    DemoWriter writer;
+    std::string error;
+    EXPECT_FALSE(DemoWriter::CanWrite(named, error));
+    EXPECT_NE(error.find(invalid), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(writer.Open(named, DemoHeader(), error));
+    EXPECT_NE(error.find(invalid), std::string::npos) << error;
+    Demo demo;
+    error.clear();
+    EXPECT_FALSE(ReadDemo(named, demo, error));
+    EXPECT_NE(error.find(invalid), std::string::npos) << error;
+    std::ifstream in(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 // At the end of a run the demo takes its name only from nothing, a file or a
 // link (the link itself, never what it points to); whatever else took the
 // name meanwhile is left alone and the demo stays, whole, in the .part file.

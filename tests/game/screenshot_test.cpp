@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -225,6 +227,24 @@ TEST_F(Screenshots, AStalePartialFileIsReplacedNeverOpenedOrFollowed) {
     }
 }
 
+// A folder whose name holds a NUL is not the shorter name before it: the
+// file there is left alone and the next folder takes the screenshot, said
+// with the reason.
+TEST_F(Screenshots, AFolderNameWithANulIsPassedOverWithItsReason) {
+    std::ofstream(root / "notes.txt") << "precious";
+    fs::create_directory(root / "pictures");
+    ShotPlaces places;
+    places.folders = {(root / "notes.txt").string() + "\0/"s, (root / "pictures").string() + "/"};
+    places.fallbacksAdded = true;
+    const std::vector<std::string> lines = Save(places, 2, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(Contains(lines[0], "pictures/sshot.png")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], std::strerror(EINVAL))) << lines[0];
+    std::ifstream kept(root / "notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
+    ExpectPicture(root / "pictures/sshot.png");
+}
+
 // A folder where the partial file goes cannot be removed: one line, no
 // screenshot, and the folder is left as it was.
 TEST_F(Screenshots, AFolderInThePartialFilesPlaceIsReportedOnce) {
@@ -267,7 +287,7 @@ protected:
 // written, and anything a shell would have expanded names no folder.
 TEST(PicturesFolder, IsReadFromUserDirsAsTheFormatSays) {
     const std::string home = "/home/ann/";
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/ann/Pictures/"},
         {"XDG_PICTURES_DIR=\"/srv/shots\"", "/srv/shots/"},
         {"XDG_PICTURES_DIR=\"$HOME/My  Pics\"\n", "/home/ann/My  Pics/"},
@@ -299,6 +319,15 @@ TEST(PicturesFolder, IsReadFromUserDirsAsTheFormatSays) {
         {"XDG_PICTURES_DIR=\"$HOME/Pics\"; rm -rf ~\n", ""},
         {"XDG_PICTURES_DIR=\"$HOME/Pics\" `rm -rf ~`\n", ""},
         {"XDG_PICTURES_DIR=\"$HOME/Pics\"\nXDG_PICTURES_DIR=\"$(id)\"\n", "/home/ann/Pics/"},
+        // A control byte: a NUL would make every later call act on the
+        // shorter name before it, a file of the player's.
+        {"XDG_PICTURES_DIR=\"$HOME/notes.txt\0\"\n"s, ""},
+        {"XDG_PICTURES_DIR=\"/etc/passwd\0/x\"\n"s, ""},
+        {"XDG_PICTURES_DIR=\"$HOME/notes.txt\\\0\"\n"s, ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Pics\"\nXDG_PICTURES_DIR=\"$HOME/a\0\"\n"s, "/home/ann/Pics/"},
+        {"XDG_PICTURES_DIR=\"$HOME/a\tb\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/a\x1b[2Jb\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/a\x7f\"\n", ""},
     };
     for (const auto& [text, folder] : cases) EXPECT_EQ(PicturesFolderIn(text, home), folder) << text;
     // Without a home folder, only an absolute name stands.

@@ -14,6 +14,10 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::Open(const std::string& path, size_t maxBytes, const char* what, std::string& why) {
+    if (EmbeddedNul(path)) {
+        why = std::strerror(EINVAL);
+        return false;
+    }
     // Without O_NONBLOCK opening a pipe waits for a writer that may never come.
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -56,7 +60,13 @@ bool InputFile::Read(unsigned char* out, size_t count, std::string& why) {
     return true;
 }
 
+bool EmbeddedNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 int CreateNewFile(const std::string& path, std::string& why) {
+    if (EmbeddedNul(path)) {
+        why = std::strerror(EINVAL);
+        return -1;
+    }
     if (unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM) {
         why = std::strerror(errno);
         return -1;

@@ -31,6 +31,11 @@ private:
     size_t size = 0;
 };
 
+// True when path holds a NUL byte before its end. The system would act on the
+// shorter name before it, so every call here that takes a path refuses such
+// a one with EINVAL instead.
+bool EmbeddedNul(const std::string& path);
+
 // Creates path as a new, empty regular file for writing and returns its
 // descriptor, or -1 with why set to errno's text. Whatever had the name first
 // (a stale partial file, a link, a named pipe) is removed, never opened or
