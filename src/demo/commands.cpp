@@ -63,8 +63,9 @@ bool WaitWatching(Clock::time_point due) {
 
 // The demo being recorded, sealed as it stands when the display is lost.
 DemoWriter* recording = nullptr;
-void SealRecording() {
-    if (recording != nullptr) recording->Seal();
+const char* SealRecording() {
+    if (recording == nullptr || recording->Seal()) return nullptr;
+    return recording->Frames() == 0 ? "; nothing was recorded" : nullptr;
 }
 
 double Median(std::vector<double> v) {

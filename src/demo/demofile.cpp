@@ -284,12 +284,17 @@ bool DemoWriter::WriteCount() {
            ftruncate(fd, length) == 0;
 }
 
-void DemoWriter::Seal() {
-    if (fd < 0 || sealed.exchange(true)) return;
+bool DemoWriter::Seal() {
+    if (fd < 0 || sealed.exchange(true)) return false;
     // The game thread may be writing a frame; it finishes within moments.
     for (int i = 0; writing && i < 500; ++i) poll(nullptr, 0, 1);
-    if (WriteCount() && ol::Unreplaceable(path.c_str()) == nullptr)
-        rename(part.c_str(), path.c_str());
+    // A run cut short before its first frame leaves the name as it was.
+    if (frames == 0) {
+        unlink(part.c_str());
+        return false;
+    }
+    return WriteCount() && ol::Unreplaceable(path.c_str()) == nullptr &&
+           rename(part.c_str(), path.c_str()) == 0;
 }
 
 bool DemoWriter::Finish(std::string& error) {
@@ -302,6 +307,11 @@ bool DemoWriter::Finish(std::string& error) {
     fd = -1;
     if (failed) {
         error = "cannot write " + part;
+        return false;
+    }
+    if (frames == 0) {
+        unlink(part.c_str());
+        error = kNothingRecorded;
         return false;
     }
     // What took the name during the run is left alone, and so is the demo.

@@ -57,6 +57,9 @@ bool ReadDemo(const std::string& path, Demo& demo, std::string& error);
 // The encoded bytes of a demo, as the writer leaves them.
 std::vector<unsigned char> EncodeDemo(const Demo& demo);
 
+// Why a recording ended without a demo: the run ended before its first frame.
+constexpr const char* kNothingRecorded = "nothing was recorded";
+
 // Writes a demo frame by frame into path + ".part" and renames it to path
 // when finished, so a half-written demo is never seen under its name.
 class DemoWriter {
@@ -76,13 +79,16 @@ public:
     void Add(const DemoFrame& frame);
     // Writes the frame count, closes and renames. False on any write fault,
     // and when path has meanwhile become what Open refuses: the demo then
-    // stays in the .part file, which error names.
+    // stays in the .part file, which error names. A demo of no frames never
+    // replaces what has the name: its .part is removed and error is
+    // kNothingRecorded.
     bool Finish(std::string& error);
     // For a process about to end at once, from any thread or a signal
     // handler: the frames wholly written so far become the demo under its
     // name (unless the name now stands for what Open refuses), and no more
-    // are added. Async-signal-safe.
-    void Seal();
+    // are added; with no frame written, the .part is removed instead. True
+    // when a demo took the name. Async-signal-safe.
+    bool Seal();
     // Closes and removes the .part file: there is no demo to keep.
     void Discard();
     bool IsOpen() const { return fd >= 0; }

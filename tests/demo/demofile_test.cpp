@@ -130,6 +130,28 @@ TEST_F(DemoFileTest, WriterThatCannotCreateItsFileSaysWhere) {
     EXPECT_NE(error.find("no/such/dir/run.qvd.part"), std::string::npos) << error;
 }
 
+// A run that ends before its first frame, finished or sealed, leaves the
+// demo that had the name as it was and no .part behind.
+TEST_F(DemoFileTest, ARecordingOfNoFramesNeverReplacesTheDemoBefore) {
+    const std::vector<unsigned char> earlier = EncodeDemo(SampleDemo(30));
+    for (bool sealed : {false, true}) {
+        SCOPED_TRACE(sealed ? "sealed" : "finished");
+        const std::string path = WriteBytes(sealed ? "s.qvd" : "f.qvd", earlier);
+        DemoWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(path, SampleDemo(0).header, error)) << error;
+        if (sealed) {
+            EXPECT_FALSE(writer.Seal());
+        } else {
+            EXPECT_FALSE(writer.Finish(error));
+            EXPECT_EQ(error, kNothingRecorded);
+        }
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), earlier);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".part")));
+    }
+}
+
 // A name with a NUL inside is refused, never taken as the shorter name
 // before it, whose file stays as it was.
 TEST_F(DemoFileTest, ANameWithANulInsideIsRefused) {
