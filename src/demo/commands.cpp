@@ -100,7 +100,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
         writer.Discard();
         return 1;
     }
-    RecordingFeed feed(writer, nullptr);
+    RecordingFeed feed(writer, nullptr, Problem);
     LoopState loop;
     loop.feed = &feed;
     MakeLive(loop);
@@ -206,7 +206,7 @@ int Soak(const SoakOptions& options) {
     }
     const BotStyle style = options.heavy ? BotStyle::Heavy : BotStyle::Soak;
     auto bot = std::make_unique<Bot>(header.seed, style);
-    auto feed = std::make_unique<RecordingFeed>(writer, bot.get());
+    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
     LoopState loop;
     loop.feed = feed.get();
     Peaks peaks;
@@ -224,7 +224,7 @@ int Soak(const SoakOptions& options) {
                 break;
             }
             bot = std::make_unique<Bot>(header.seed, style);
-            feed = std::make_unique<RecordingFeed>(writer, bot.get());
+            feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
             loop = LoopState();
             loop.feed = feed.get();
         }
