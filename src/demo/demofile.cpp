@@ -323,11 +323,11 @@ bool DemoWriter::Seal() {
     if (writing) return false;
     // A run cut short before its first frame leaves the name as it was.
     if (frames == 0) {
-        unlink(part.c_str());
+        if (ol::StillNamed(file, part.c_str())) unlink(part.c_str());
         return false;
     }
     return WriteCount(file) == 0 && ol::Unreplaceable(path.c_str()) == nullptr &&
-           rename(part.c_str(), path.c_str()) == 0;
+           ol::StillNamed(file, part.c_str()) && rename(part.c_str(), path.c_str()) == 0;
 }
 
 bool DemoWriter::Finish(std::string& error) {
@@ -348,9 +348,16 @@ bool DemoWriter::Finish(std::string& error) {
 
 bool DemoWriter::End(int file, std::string& error) {
     const std::string count = std::to_string(frames);
+    // Renamed or removed while still open and marked as being written, so
+    // that no other writer can take the name in between.
+    const bool named = ol::StillNamed(file, part.c_str());
     if (frames == 0) {
-        unlink(part.c_str());
+        if (named) unlink(part.c_str());
         error = failed ? Failure() + "; " + kNothingRecorded : kNothingRecorded;
+        return false;
+    }
+    if (!named) {
+        error = part + " was taken away during the run; the demo is lost";
         return false;
     }
     if (const int e = WriteCount(file)) {
@@ -380,6 +387,6 @@ void DemoWriter::Discard() {
     const int file = fd;
     if (file < 0 || sealed.exchange(true)) return;
     fd = -1;
-    unlink(part.c_str());
+    if (ol::StillNamed(file, part.c_str())) unlink(part.c_str());
     close(file);
 }

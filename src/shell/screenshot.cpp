@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ol/core/File.h"
+#include "ol/core/Png.h"
 #include "shell/problems.h"
 
 namespace {
@@ -118,9 +119,10 @@ bool PicturesValue(const std::string& line, const std::string& home, std::string
     return true;
 }
 
-// Written aside and renamed, so that sshot.png is never seen half written; a
-// failed attempt leaves no .part file behind. A stale .part (a pipe, a link)
-// is replaced, never opened or followed (see ol::CreateNewFile).
+// Written aside and renamed (see ol::ReplacePng), so that sshot.png is never
+// seen half written; a failed attempt leaves no .part file of its own behind.
+// A stale .part (a pipe, a link) is replaced, never opened or followed (see
+// ol::CreateNewFile); one another game is writing is left to it.
 bool WriteInto(const ol::Bitmap& shot, const std::string& folder, std::string& why) {
     const std::string file = folder + "sshot.png", part = file + ".part";
     // Every call below would act on the shorter name before the NUL.
@@ -128,14 +130,17 @@ bool WriteInto(const ol::Bitmap& shot, const std::string& folder, std::string& w
         why = std::strerror(EINVAL);
         return false;
     }
+    if (!shot.IsValid()) {
+        why = "the bitmap is empty";
+        return false;
+    }
+    ol::Image image;
+    image.width = shot.Width();
+    image.height = shot.Height();
+    image.rgba = shot.Pixels();
     // Named so that a process ended from outside mid-write removes it too.
     ol::SetPartialFile(part);
-    bool saved = shot.Save(part, &why);
-    if (saved && std::rename(part.c_str(), file.c_str()) != 0) {
-        why = std::strerror(errno);
-        saved = false;
-    }
-    if (!saved) std::remove(part.c_str());
+    const bool saved = ol::ReplacePng(file, image, &why);
     ol::SetPartialFile("");
     return saved;
 }

@@ -218,6 +218,33 @@ TEST_F(DemoFileTest, SealingWhileAFrameIsBeingWrittenNeverCompletesADemoUnderIt)
                            whole.begin() + kDemoHeaderBytes));
 }
 
+// Two recordings of one name at once: the second is refused before its run
+// and the first keeps every frame it played; neither takes the other's file
+// or reports a demo it does not have. Once the first is done the name is free.
+TEST_F(DemoFileTest, TwoWritersOfOneNameNeverTakeEachOthersRun) {
+    const Demo first = SampleDemo(70), second = SampleDemo(20);
+    const std::string path = (dir / "run.qvd").string();
+    DemoWriter a, b;
+    std::string error;
+    ASSERT_TRUE(a.Open(path, first.header, error)) << error;
+    for (size_t i = 0; i < 35; ++i) a.Add(first.frames[i]);
+    EXPECT_FALSE(b.Open(path, second.header, error));
+    EXPECT_NE(error.find(path + ".part"), std::string::npos) << error;
+    EXPECT_NE(error.find("another program is writing it"), std::string::npos) << error;
+    EXPECT_FALSE(b.IsOpen());
+    for (size_t i = 35; i < first.frames.size(); ++i) a.Add(first.frames[i]);
+    ASSERT_TRUE(a.Finish(error)) << error;
+    Demo back;
+    ASSERT_TRUE(ReadDemo(path, back, error)) << error;
+    ExpectSame(first, back);
+
+    ASSERT_TRUE(b.Open(path, second.header, error)) << error;
+    for (const DemoFrame& f : second.frames) b.Add(f);
+    ASSERT_TRUE(b.Finish(error)) << error;
+    ASSERT_TRUE(ReadDemo(path, back, error)) << error;
+    ExpectSame(second, back);
+}
+
 // A disk that is full, on a small file system of its own.
 class FullDisk : public DemoFileTest {
 protected:

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "file_watch.h"
+#include "ol/core/File.h"
 #include "ol/core/Png.h"
 #include "shell/screenshot.h"
 
@@ -243,6 +245,39 @@ TEST_F(Screenshots, AFolderNameWithANulIsPassedOverWithItsReason) {
     std::ifstream kept(root / "notes.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
     ExpectPicture(root / "pictures/sshot.png");
+}
+
+// Two games pressing Z in one folder: one still writing its sshot.png.part
+// keeps it; the other's screenshot goes to the next folder, said with the
+// reason, and both end up whole.
+TEST_F(Screenshots, AnotherGamesScreenshotBeingWrittenIsLeftToIt) {
+    fs::create_directory(root / "game");
+    fs::create_directory(root / "home");
+    const fs::path part = root / "game/sshot.png.part";
+    std::string why;
+    const int other = ol::CreateNewFile(part.string(), why);
+    ASSERT_GE(other, 0) << why;
+    ASSERT_EQ(::write(other, "PNG", 3), 3);
+    ShotPlaces places = Places({root / "game", root / "home"});
+    const std::vector<std::string> lines = Save(places, 1, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(Contains(lines[0], (root / "home/sshot.png").string())) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], ol::kBeingWritten)) << lines[0];
+    ExpectPicture(root / "home/sshot.png");
+    std::ifstream in(part);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "PNG");
+    EXPECT_FALSE(fs::exists(root / "game/sshot.png"));
+    close(other);
+}
+
+// A screenshot takes its name only once it is on disk: after a power cut
+// sshot.png holds the new picture or the old one, never an empty file.
+TEST_F(Screenshots, AreOnDiskBeforeTheyTakeTheirName) {
+    fs::create_directory(root / "game");
+    ShotPlaces places = Places({root / "game"});
+    EXPECT_TRUE(Save(places, 2, true).empty());
+    ExpectPicture(root / "game/sshot.png");
+    EXPECT_EQ(qvtest::files::UnsyncedRenames(), std::vector<std::string>());
 }
 
 // A folder where the partial file goes cannot be removed: one line, no

@@ -88,4 +88,24 @@ TEST_F(FileCalls, ANameWithANulInsideIsRefusedAndTheShorterNameLeftAlone) {
     }
 }
 
+// A file another writer still has open from CreateNewFile is its own: a
+// second writer of the name is refused and the first's file stays whole. Once
+// its writer is gone (a crash leaves it so), the name is free again.
+TEST_F(FileCalls, AFileBeingWrittenIsNeverTakenOverByAnotherWriter) {
+    const std::string part = (dir / "run.qvd.part").string();
+    std::string why;
+    const int first = ol::CreateNewFile(part, why);
+    ASSERT_GE(first, 0) << why;
+    ASSERT_EQ(write(first, "first", 5), 5);
+    EXPECT_EQ(ol::CreateNewFile(part, why), -1);
+    EXPECT_EQ(why, ol::kBeingWritten);
+    EXPECT_EQ(Text(part), "first");
+    EXPECT_TRUE(ol::StillNamed(first, part.c_str()));
+    close(first);
+    const int second = ol::CreateNewFile(part, why);
+    ASSERT_GE(second, 0) << why;
+    EXPECT_EQ(Text(part), "");
+    close(second);
+}
+
 }  // namespace
