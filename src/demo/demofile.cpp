@@ -119,10 +119,11 @@ bool ParseDemoHeader(const unsigned char* data, size_t size, std::uint64_t fileS
     }
     if (count == 0 && fileSize > kDemoHeaderBytes) {
         // The recorder counts its frames in the header only when it finishes.
-        error = "an unfinished recording, refused as incomplete (its header counts no frames, "
-                "yet " +
-                std::to_string(fileSize - kDemoHeaderBytes) +
-                " bytes follow): the recorder was cut off before it could finish";
+        error =
+            "an unfinished recording, refused as incomplete (its header counts no frames, "
+            "yet " +
+            std::to_string(fileSize - kDemoHeaderBytes) +
+            " bytes follow): the recorder was cut off before it could finish";
         return false;
     }
     if (fileSize != kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes) {
@@ -366,8 +367,8 @@ bool DemoWriter::End(int file, std::string& error) {
         return false;
     }
     if (failed) {
-        error = Failure() + "; its first " + count + " frames are kept in " + part + ", " +
-                path + " is left as it was";
+        error = Failure() + "; its first " + count + " frames are kept in " + part + ", " + path +
+                " is left as it was";
         return false;
     }
     // What took the name during the run is left alone, and so is the demo.

@@ -228,9 +228,9 @@ std::FILE* CreateForWriting(const std::string& path, PngError& error) {
 // Encodes into file, and for a file written aside (as part) puts it on disk
 // and renames it over path while it is still open and marked as being
 // written, so that no other writer takes the name in between.
-bool Finish(std::FILE* file, const std::string& part, const std::string* path, int width,
-            int height, int colorType, int channels, const unsigned char* pixels,
-            PngError& error) {
+bool EncodeAndName(std::FILE* file, const std::string& part, const std::string* path, int width,
+                   int height, int colorType, int channels, const unsigned char* pixels,
+                   PngError& error) {
     if (!Encode(file, width, height, colorType, channels, pixels, error)) return false;
     const auto failed = [&error] {
         std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
@@ -259,8 +259,8 @@ bool Write(const std::string& path, int width, int height, int colorType, int ch
         std::snprintf(error.message, sizeof error.message,
                       "pixel buffer does not match the image size");
     } else if (std::FILE* file = CreateForWriting(target, error)) {
-        ok = Finish(file, target, aside ? &path : nullptr, width, height, colorType, channels,
-                    pixels.data(), error);
+        ok = EncodeAndName(file, target, aside ? &path : nullptr, width, height, colorType,
+                           channels, pixels.data(), error);
         // A half-written file would only fail later, further from the cause.
         if (!ok && StillNamed(fileno(file), target.c_str())) std::remove(target.c_str());
         const bool closed = std::fclose(file) == 0;
