@@ -56,8 +56,9 @@ bool WaitWatching(Clock::time_point due) {
 
 // The demo being recorded, sealed as it stands when the display is lost.
 DemoWriter* recording = nullptr;
-void SealRecording() {
-    if (recording != nullptr) recording->Seal();
+const char* SealRecording() {
+    if (recording == nullptr || recording->Seal()) return nullptr;
+    return recording->Frames() == 0 ? "; nothing was recorded" : nullptr;
 }
 
 double Median(std::vector<double> v) {
@@ -98,7 +99,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
         writer.Discard();
         return 1;
     }
-    RecordingFeed feed(writer, nullptr);
+    RecordingFeed feed(writer, nullptr, Problem);
     LoopState loop;
     loop.feed = &feed;
     MakeLive(loop);
@@ -204,7 +205,7 @@ int Soak(const SoakOptions& options) {
     }
     const BotStyle style = options.heavy ? BotStyle::Heavy : BotStyle::Soak;
     auto bot = std::make_unique<Bot>(header.seed, style);
-    auto feed = std::make_unique<RecordingFeed>(writer, bot.get());
+    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
     LoopState loop;
     loop.feed = feed.get();
     Peaks peaks;
@@ -222,7 +223,7 @@ int Soak(const SoakOptions& options) {
                 break;
             }
             bot = std::make_unique<Bot>(header.seed, style);
-            feed = std::make_unique<RecordingFeed>(writer, bot.get());
+            feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
             loop = LoopState();
             loop.feed = feed.get();
         }

@@ -203,10 +203,16 @@ std::vector<unsigned char> EncodeDemo(const Demo& demo) {
 }
 
 DemoWriter::~DemoWriter() {
-    if (fd >= 0) close(fd);
+    const int file = fd;
+    // A sealed demo's descriptor belongs to the sealer until the process ends.
+    if (file >= 0 && !sealed.exchange(true)) close(file);
 }
 
 bool CanReplace(const std::string& path, const char* what, std::string& error) {
+    if (ol::EmbeddedNul(path)) {
+        error = std::strerror(EINVAL);
+        return false;
+    }
     if (const char* kind = ol::Unreplaceable(path.c_str())) {
         error = std::string(kind) + "; " + what + " is never written over one";
         return false;
@@ -238,38 +244,52 @@ bool DemoWriter::Open(const std::string& to, const DemoHeader& header, std::stri
     part = path + ".part";
     frames = 0;
     failed = false;
+    fault = 0;
     sealed = false;
     if (!CanWrite(path, error)) return false;
     std::string why;
-    fd = ol::CreateNewFile(part, why);
-    if (fd < 0) {
+    const int file = ol::CreateNewFile(part, why);
+    if (file < 0) {
         error = "cannot write " + part + ": " + why;
         return false;
     }
     buffer.clear();
     PutHeader(buffer, header, 0);
-    failed = !WriteAll(buffer);
-    return true;
-}
-
-bool DemoWriter::WriteAll(const std::vector<unsigned char>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
+    // A disk that cannot take the header takes no run either: said now,
+    // before anyone plays.
+    if (const int e = WriteAt(file, 0, buffer.data(), buffer.size())) {
+        unlink(part.c_str());
+        close(file);
+        error = "cannot write " + part + ": " + std::strerror(e);
+        return false;
     }
+    fd = file;
     return true;
 }
 
-void DemoWriter::Add(const DemoFrame& frame) {
-    if (fd < 0 || failed) return;
+// pwrite at a fixed place: a frame written late can land nowhere but in its
+// own place. A plain system call on Linux, so a signal handler may use it.
+int DemoWriter::WriteAt(int file, std::uint64_t offset, const unsigned char* data, size_t left) {
+    while (left > 0) {
+        const ssize_t n = pwrite(file, data, left, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        data += n;
+        left -= static_cast<size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return 0;
+}
+
+bool DemoWriter::Add(const DemoFrame& frame) {
+    const int file = fd;
+    if (file < 0 || failed) return true;
     writing = true;
     // A demo sealed from another thread takes no more frames.
     if (sealed) {
         writing = false;
-        return;
+        return true;
     }
     // More would make a file no reader accepts.
     if (frames >= kDemoMaxFrames) {
@@ -277,16 +297,27 @@ void DemoWriter::Add(const DemoFrame& frame) {
     } else {
         buffer.clear();
         PutFrame(buffer, frame);
+        const std::uint32_t count = frames;
         // A frame only counts once it is wholly on disk.
-        if (WriteAll(buffer))
-            ++frames;
+        fault = WriteAt(file, kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes,
+                        buffer.data(), buffer.size());
+        if (fault == 0)
+            frames = count + 1;
         else
             failed = true;
     }
     writing = false;
+    return !failed;
 }
 
-bool DemoWriter::WriteCount() {
+std::string DemoWriter::Failure() const {
+    if (!failed) return "";
+    if (fault == 0) return "cannot write " + part;
+    return "cannot write " + part + " at frame " + std::to_string(frames + 1) + ": " +
+           std::strerror(fault);
+}
+
+int DemoWriter::WriteCount(int file) {
     const std::uint32_t count = frames;
     const unsigned char bytes[4] = {
         static_cast<unsigned char>(count & 0xff), static_cast<unsigned char>((count >> 8) & 0xff),
@@ -294,39 +325,78 @@ bool DemoWriter::WriteCount() {
     // A half-written frame left by a failed write goes, so the count holds.
     const off_t length =
         static_cast<off_t>(kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes);
-    // lseek and write rather than pwrite: Seal runs in a signal handler.
-    return lseek(fd, 16, SEEK_SET) == 16 &&
-           write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes) &&
-           ftruncate(fd, length) == 0;
+    if (const int e = WriteAt(file, 16, bytes, sizeof bytes)) return e;
+    if (ftruncate(file, length) != 0) return errno;
+    // On disk before the name is taken: after a power cut the name holds
+    // this demo or the one before, never an empty file.
+    if (fsync(file) != 0) return errno;
+    return 0;
 }
 
-void DemoWriter::Seal() {
-    if (fd < 0 || sealed.exchange(true)) return;
+bool DemoWriter::Seal() {
+    const int file = fd;
+    if (file < 0 || sealed.exchange(true)) return false;
     // The game thread may be writing a frame; it finishes within moments.
     for (int i = 0; writing && i < 500; ++i) poll(nullptr, 0, 1);
-    if (WriteCount() && ol::Unreplaceable(path.c_str()) == nullptr)
-        rename(part.c_str(), path.c_str());
+    // One that has not leaves the .part as it is, refused as unfinished:
+    // its late write may still land.
+    if (writing) return false;
+    // A run cut short before its first frame leaves the name as it was.
+    if (frames == 0) {
+        if (ol::StillNamed(file, part.c_str())) unlink(part.c_str());
+        return false;
+    }
+    return WriteCount(file) == 0 && ol::Unreplaceable(path.c_str()) == nullptr &&
+           ol::StillNamed(file, part.c_str()) && rename(part.c_str(), path.c_str()) == 0;
 }
 
 bool DemoWriter::Finish(std::string& error) {
-    if (fd < 0) {
+    const int file = fd;
+    if (file < 0) {
         error = "no demo is being written";
         return false;
     }
-    failed = sealed.exchange(true) || !WriteCount() || failed;
-    failed = close(fd) != 0 || failed;
+    if (sealed.exchange(true)) {
+        error = "the demo was sealed as the process ended";
+        return false;
+    }
     fd = -1;
+    const bool ok = End(file, error);
+    close(file);
+    return ok;
+}
+
+bool DemoWriter::End(int file, std::string& error) {
+    const std::string count = std::to_string(frames);
+    // Renamed or removed while still open and marked as being written, so
+    // that no other writer can take the name in between.
+    const bool named = ol::StillNamed(file, part.c_str());
+    if (frames == 0) {
+        if (named) unlink(part.c_str());
+        error = failed ? Failure() + "; " + kNothingRecorded : kNothingRecorded;
+        return false;
+    }
+    if (!named) {
+        error = part + " was taken away during the run; the demo is lost";
+        return false;
+    }
+    if (const int e = WriteCount(file)) {
+        error = "cannot write " + part + ": " + std::strerror(e) +
+                "; the recording is left unfinished there, " + path + " is left as it was";
+        return false;
+    }
     if (failed) {
-        error = "cannot write " + part;
+        error = Failure() + "; its first " + count + " frames are kept in " + part + ", " + path +
+                " is left as it was";
         return false;
     }
     return TakeName(part, path, "the demo", error);
 }
 
 void DemoWriter::Discard() {
-    if (fd < 0) return;
-    sealed = true;
-    close(fd);
+    const int file = fd;
+    if (file < 0 || sealed.exchange(true)) return;
     fd = -1;
-    unlink(part.c_str());
+    if (ol::StillNamed(file, part.c_str())) unlink(part.c_str());
+    close(file);
 }

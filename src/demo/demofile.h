@@ -67,6 +67,9 @@ bool CanReplace(const std::string& path, const char* what, std::string& error);
 bool TakeName(const std::string& part, const std::string& path, const char* what,
               std::string& error);
 
+// Why a recording ended without a demo: the run ended before its first frame.
+constexpr const char* kNothingRecorded = "nothing was recorded";
+
 // Writes a demo frame by frame into path + ".part" and renames it to path
 // when finished, so a half-written demo is never seen under its name.
 class DemoWriter {
@@ -81,32 +84,45 @@ public:
     static bool CanWrite(const std::string& path, std::string& error);
     // Creates a new .part file (whatever had its name is removed first) and
     // writes the header with no frames yet. False, with error, as CanWrite
-    // says, or when the .part file cannot be made.
+    // says, or when the .part file cannot be made or the header written.
     bool Open(const std::string& path, const DemoHeader& header, std::string& error);
-    void Add(const DemoFrame& frame);
-    // Writes the frame count, closes and renames. False on any write fault,
-    // and when path has meanwhile become what Open refuses: the demo then
-    // stays in the .part file, which error names.
+    // False only for the frame at which recording stops (a write fault or
+    // the frame limit), so that the caller says so once; Failure() says why.
+    bool Add(const DemoFrame& frame);
+    // Why recording stopped before the end, "" while it has not.
+    std::string Failure() const;
+    // Writes the frame count, flushes the file to disk, renames and closes.
+    // False on any write fault, and when path has meanwhile become what
+    // Open refuses: the demo then stays in the .part file, which error
+    // names with what it holds. A demo of no frames never replaces what has
+    // the name: its .part is removed and error is kNothingRecorded.
     bool Finish(std::string& error);
     // For a process about to end at once, from any thread or a signal
     // handler: the frames wholly written so far become the demo under its
     // name (unless the name now stands for what Open refuses), and no more
-    // are added. Async-signal-safe.
-    void Seal();
+    // are added; with no frame written, the .part is removed instead. A
+    // frame still being written after half a second leaves the .part as it
+    // is, unfinished. True when a demo took the name. Async-signal-safe.
+    bool Seal();
     // Closes and removes the .part file: there is no demo to keep.
     void Discard();
     bool IsOpen() const { return fd >= 0; }
     std::uint32_t Frames() const { return frames; }
 
 private:
-    bool WriteAll(const std::vector<unsigned char>& bytes);
-    bool WriteCount();
+    // errno of a failed write, 0 when all of bytes is at offset.
+    static int WriteAt(int file, std::uint64_t offset, const unsigned char* data, size_t size);
+    // Writes the count, drops a half-written frame and syncs; errno or 0.
+    int WriteCount(int file);
+    bool End(int file, std::string& error);
 
     std::string path, part;
-    int fd = -1;
+    // Read by Seal on any thread; whoever first sets sealed ends its use.
+    std::atomic<int> fd{-1};
     std::vector<unsigned char> buffer;  // one frame's bytes, kept to spare allocations
     std::atomic<std::uint32_t> frames{0};
     std::atomic<bool> writing{false};
     std::atomic<bool> sealed{false};
     bool failed = false;
+    int fault = 0;  // errno of the write that failed, 0 for the frame limit
 };

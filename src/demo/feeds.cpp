@@ -12,6 +12,6 @@ InputSnapshot RecordingFeed::NextInput() {
     DemoFrame frame;
     frame.delta = delta;
     frame.input = input;
-    writer.Add(frame);
+    if (!writer.Add(frame) && tell != nullptr) tell(writer.Failure() + "; recording stops here");
     return input;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "demo/demofile.h"
@@ -21,15 +22,19 @@ private:
 };
 
 // Passes on what its source gives (the clock and the platform when there is
-// none) and writes every frame to a demo.
+// none) and writes every frame to a demo. When recording stops before the
+// end, tell (if given) says why, once.
 class RecordingFeed : public FrameFeed {
 public:
-    RecordingFeed(DemoWriter& writer, FrameFeed* source) : writer(writer), source(source) {}
+    RecordingFeed(DemoWriter& writer, FrameFeed* source,
+                  void (*tell)(const std::string& what) = nullptr)
+        : writer(writer), source(source), tell(tell) {}
     float NextDelta(float measured) override;
     InputSnapshot NextInput() override;
 
 private:
     DemoWriter& writer;
     FrameFeed* source;
+    void (*tell)(const std::string& what);
     float delta = 0.0f;
 };

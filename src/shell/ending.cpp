@@ -23,7 +23,7 @@ bool dispositionsKnown = false;
 
 // A fixed buffer, so that the line is written without allocating.
 char lostLine[96] = "quorvane: lost the connection to the X display\n";
-std::atomic<void (*)()> lostStep{nullptr};
+std::atomic<const char* (*)()> lostStep{nullptr};
 
 // Only lock-free stores: the frame under way finishes and the loop ends.
 void OnStopSignal(int) {
@@ -32,8 +32,19 @@ void OnStopSignal(int) {
 }
 
 void SayDisplayLost() {
-    if (void (*step)() = lostStep.load()) step();
-    const ssize_t written = write(STDERR_FILENO, lostLine, std::strlen(lostLine));
+    const char* (*const step)() = lostStep.load();
+    const char* more = step != nullptr ? step() : nullptr;
+    // One write, so that the line is never split by another's output.
+    char line[sizeof lostLine + 64];
+    size_t length = std::strlen(lostLine) - 1;  // without its newline
+    std::memcpy(line, lostLine, length);
+    const size_t extra = more != nullptr ? std::strlen(more) : 0;
+    if (extra > 0 && extra < sizeof line - length - 1) {
+        std::memcpy(line + length, more, extra);
+        length += extra;
+    }
+    line[length++] = '\n';
+    const ssize_t written = write(STDERR_FILENO, line, length);
     (void)written;
 }
 
@@ -91,4 +102,4 @@ void SetProgramName(const char* name) {
     std::strcat(lostLine, rest);
 }
 
-void SetDisplayLostStep(void (*step)()) { lostStep = step; }
+void SetDisplayLostStep(const char* (*step)()) { lostStep = step; }

@@ -18,5 +18,6 @@ bool StopRequested();
 // The name the lost-display line starts with; "quorvane" unless set.
 void SetProgramName(const char* name);
 // Run on a lost display before its line is written, on whichever thread
-// noticed (maybe in a signal handler): async-signal-safe work only.
-void SetDisplayLostStep(void (*step)());
+// noticed (maybe in a signal handler): async-signal-safe work only. What it
+// returns (nullptr for nothing), such as "; nothing was recorded", ends the line.
+void SetDisplayLostStep(const char* (*step)());

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ol/core/File.h"
+#include "ol/core/Png.h"
 #include "shell/problems.h"
 
 namespace {
@@ -22,6 +23,13 @@ std::string AsFolder(std::string path) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// No folder name a player means holds one; a NUL would cut the name short
+// wherever the system reads it.
+bool IsControl(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+}
 
 // The home folder as HOME names it, with a trailing slash, or "" with why.
 std::string HomeFolder(std::string& why) {
@@ -93,9 +101,9 @@ bool PicturesValue(const std::string& line, const std::string& home, std::string
     for (; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '"') break;
-        if (c == '$' || c == '`') return false;
+        if (c == '$' || c == '`' || IsControl(c)) return false;
         if (c == '\\') {
-            if (++i == line.size()) return false;
+            if (++i == line.size() || IsControl(line[i])) return false;
             out += line[i];
         } else {
             out += c;
@@ -111,21 +119,37 @@ bool PicturesValue(const std::string& line, const std::string& home, std::string
     return true;
 }
 
-// Written aside and renamed, so that sshot.png is never seen half written; a
-// failed attempt leaves no .part file behind. A stale .part (a pipe, a link)
-// is replaced, never opened or followed (see ol::CreateNewFile).
+// Written aside and renamed (see ol::ReplacePng), so that sshot.png is never
+// seen half written; a failed attempt leaves no .part file of its own behind.
+// A stale .part (a pipe, a link) is replaced, never opened or followed (see
+// ol::CreateNewFile); one another game is writing is left to it.
 bool WriteInto(const ol::Bitmap& shot, const std::string& folder, std::string& why) {
     const std::string file = folder + "sshot.png", part = file + ".part";
+    // Every call below would act on the shorter name before the NUL.
+    if (ol::EmbeddedNul(folder)) {
+        why = std::strerror(EINVAL);
+        return false;
+    }
+    if (!shot.IsValid()) {
+        why = "the bitmap is empty";
+        return false;
+    }
+    ol::Image image;
+    image.width = shot.Width();
+    image.height = shot.Height();
+    image.rgba = shot.Pixels();
     // Named so that a process ended from outside mid-write removes it too.
     ol::SetPartialFile(part);
-    bool saved = shot.Save(part, &why);
-    if (saved && std::rename(part.c_str(), file.c_str()) != 0) {
-        why = std::strerror(errno);
-        saved = false;
-    }
-    if (!saved) std::remove(part.c_str());
+    const bool saved = ol::ReplacePng(file, image, &why);
     ol::SetPartialFile("");
     return saved;
+}
+
+// A folder as a message shows it: a NUL would end the line early.
+std::string Shown(const std::string& folder) {
+    std::string shown;
+    for (char c : folder) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return shown;
 }
 
 void AddFolder(std::vector<std::string>& folders, const std::string& folder) {
@@ -193,7 +217,7 @@ bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places) {
             places.current = i;
             return true;
         }
-        reasons += (reasons.empty() ? "" : "; ") + places.folders[i] + ": " + why;
+        reasons += (reasons.empty() ? "" : "; ") + Shown(places.folders[i]) + ": " + why;
     }
     if (!places.noHome.empty()) reasons += (reasons.empty() ? "" : "; ") + places.noHome;
     if (reasons.empty()) reasons = "no folder to save it in";

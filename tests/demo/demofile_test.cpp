@@ -1,12 +1,15 @@
 // The demo file: what the writer leaves, what the reader accepts, and the
 // clear refusal of every kind of damaged file.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,9 +17,11 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/demofile.h"
+#include "file_watch.h"
 
 namespace {
 
@@ -128,6 +133,217 @@ TEST_F(DemoFileTest, WriterThatCannotCreateItsFileSaysWhere) {
     std::string error;
     EXPECT_FALSE(writer.Open((dir / "no/such/dir/run.qvd").string(), DemoHeader(), error));
     EXPECT_NE(error.find("no/such/dir/run.qvd.part"), std::string::npos) << error;
+}
+
+// A run that ends before its first frame, finished or sealed, leaves the
+// demo that had the name as it was and no .part behind.
+TEST_F(DemoFileTest, ARecordingOfNoFramesNeverReplacesTheDemoBefore) {
+    const std::vector<unsigned char> earlier = EncodeDemo(SampleDemo(30));
+    for (bool sealed : {false, true}) {
+        SCOPED_TRACE(sealed ? "sealed" : "finished");
+        const std::string path = WriteBytes(sealed ? "s.qvd" : "f.qvd", earlier);
+        DemoWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(path, SampleDemo(0).header, error)) << error;
+        if (sealed) {
+            EXPECT_FALSE(writer.Seal());
+        } else {
+            EXPECT_FALSE(writer.Finish(error));
+            EXPECT_EQ(error, kNothingRecorded);
+        }
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), earlier);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".part")));
+    }
+}
+
+// A demo takes its name only once it is on disk, finished or sealed: after a
+// power cut the name holds the new demo or the old one, never an empty file.
+TEST_F(DemoFileTest, ADemoIsOnDiskBeforeItTakesItsName) {
+    const Demo demo = SampleDemo(60);
+    for (bool sealed : {false, true}) {
+        SCOPED_TRACE(sealed ? "sealed" : "finished");
+        const std::string path = WriteBytes(sealed ? "s.qvd" : "f.qvd", EncodeDemo(SampleDemo(9)));
+        DemoWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(path, demo.header, error)) << error;
+        for (const DemoFrame& f : demo.frames) writer.Add(f);
+        if (sealed)
+            EXPECT_TRUE(writer.Seal());
+        else
+            EXPECT_TRUE(writer.Finish(error)) << error;
+        Demo back;
+        ASSERT_TRUE(ReadDemo(path, back, error)) << error;
+        ExpectSame(demo, back);
+    }
+    EXPECT_EQ(qvtest::files::UnsyncedRenames(), std::vector<std::string>());
+}
+
+// The display lost while the game thread is inside a frame's write that does
+// not finish: the demo is not renamed as complete under a write that may
+// still land; the .part is refused as unfinished, and when the write lands
+// it lands in its own place.
+TEST_F(DemoFileTest, SealingWhileAFrameIsBeingWrittenNeverCompletesADemoUnderIt) {
+    const Demo demo = SampleDemo(101);
+    const std::string path = (dir / "run.qvd").string(), part = path + ".part";
+    DemoWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, demo.header, error)) << error;
+    for (size_t i = 0; i < 100; ++i) writer.Add(demo.frames[i]);
+    qvtest::files::StallNextWriteTo(part);
+    std::thread game([&] { writer.Add(demo.frames[100]); });
+    while (!qvtest::files::Stalled()) std::this_thread::yield();
+    const bool named = writer.Seal();
+    qvtest::files::Release();
+    game.join();
+    Demo back;
+    if (fs::exists(path)) {
+        // Whatever took the name must be whole and exactly what was played.
+        ASSERT_TRUE(ReadDemo(path, back, error)) << error;
+        ASSERT_GE(back.frames.size(), 1u);
+        Demo played = demo;
+        played.frames.resize(back.frames.size());
+        ExpectSame(played, back);
+    }
+    EXPECT_FALSE(named);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(ReadDemo(part, back, error));
+    EXPECT_NE(error.find("an unfinished recording"), std::string::npos) << error;
+    // The late frame is the 101st, after the first hundred, untouched.
+    std::ifstream in(part, std::ios::binary);
+    std::vector<unsigned char> bytes(std::istreambuf_iterator<char>(in), {});
+    const std::vector<unsigned char> whole = EncodeDemo(demo);
+    ASSERT_EQ(bytes.size(), whole.size());
+    EXPECT_TRUE(std::equal(bytes.begin() + kDemoHeaderBytes, bytes.end(),
+                           whole.begin() + kDemoHeaderBytes));
+}
+
+// Two recordings of one name at once: the second is refused before its run
+// and the first keeps every frame it played; neither takes the other's file
+// or reports a demo it does not have. Once the first is done the name is free.
+TEST_F(DemoFileTest, TwoWritersOfOneNameNeverTakeEachOthersRun) {
+    const Demo first = SampleDemo(70), second = SampleDemo(20);
+    const std::string path = (dir / "run.qvd").string();
+    DemoWriter a, b;
+    std::string error;
+    ASSERT_TRUE(a.Open(path, first.header, error)) << error;
+    for (size_t i = 0; i < 35; ++i) a.Add(first.frames[i]);
+    EXPECT_FALSE(b.Open(path, second.header, error));
+    EXPECT_NE(error.find(path + ".part"), std::string::npos) << error;
+    EXPECT_NE(error.find("another program is writing it"), std::string::npos) << error;
+    EXPECT_FALSE(b.IsOpen());
+    for (size_t i = 35; i < first.frames.size(); ++i) a.Add(first.frames[i]);
+    ASSERT_TRUE(a.Finish(error)) << error;
+    Demo back;
+    ASSERT_TRUE(ReadDemo(path, back, error)) << error;
+    ExpectSame(first, back);
+
+    ASSERT_TRUE(b.Open(path, second.header, error)) << error;
+    for (const DemoFrame& f : second.frames) b.Add(f);
+    ASSERT_TRUE(b.Finish(error)) << error;
+    ASSERT_TRUE(ReadDemo(path, back, error)) << error;
+    ExpectSame(second, back);
+}
+
+// A disk that is full, on a small file system of its own.
+class FullDisk : public DemoFileTest {
+protected:
+    void SetUp() override {
+        DemoFileTest::SetUp();
+        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                         << "): a full disk is tried as root only";
+        mounted = true;
+        // Filled page by page to the last byte, then as many pages given
+        // back as asked.
+        const std::string filler = (dir / "filler").string();
+        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> page(4096, 'x');
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) size += n;
+        ASSERT_EQ(errno, ENOSPC);
+        fillerFd = fd;
+        fillerSize = size;
+    }
+    void TearDown() override {
+        if (fillerFd >= 0) close(fillerFd);
+        if (mounted) umount2(dir.c_str(), MNT_DETACH);
+        DemoFileTest::TearDown();
+    }
+    void FreePages(int pages) { ASSERT_EQ(ftruncate(fillerFd, fillerSize - pages * 4096), 0); }
+
+    bool mounted = false;
+    int fillerFd = -1;
+    off_t fillerSize = 0;
+};
+
+// Refused before the run, with the cause: no .part is left and what had the
+// name stays.
+TEST_F(FullDisk, ADemoThatCannotStartIsRefusedBeforeTheRun) {
+    DemoWriter writer;
+    std::string error;
+    const std::string path = (dir / "run.qvd").string();
+    EXPECT_FALSE(writer.Open(path, DemoHeader(), error));
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    EXPECT_NE(error.find(path + ".part"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(path + ".part"));
+    EXPECT_FALSE(writer.IsOpen());
+}
+
+// A disk that fills during the run: said once, when it happens, with the
+// cause; the end says what was kept, which plays, and the name is left as
+// it was.
+TEST_F(FullDisk, ADiskThatFillsMidRunIsSaidOnceAndTheEndSaysWhatWasKept) {
+    FreePages(1);
+    const std::string path = (dir / "run.qvd").string(), part = path + ".part";
+    const Demo demo = SampleDemo(2000);
+    DemoWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, demo.header, error)) << error;
+    int stops = 0;
+    for (const DemoFrame& f : demo.frames) stops += writer.Add(f) ? 0 : 1;
+    EXPECT_EQ(stops, 1);
+    const std::string why = writer.Failure();
+    EXPECT_NE(why.find(std::strerror(ENOSPC)), std::string::npos) << why;
+    const std::uint32_t kept = writer.Frames();
+    ASSERT_GT(kept, 0u);
+    ASSERT_LT(kept, demo.frames.size());
+    EXPECT_NE(why.find("at frame " + std::to_string(kept + 1)), std::string::npos) << why;
+    EXPECT_FALSE(writer.Finish(error));
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    EXPECT_NE(error.find("first " + std::to_string(kept) + " frames are kept in " + part),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(fs::exists(path));
+    Demo back;
+    ASSERT_TRUE(ReadDemo(part, back, error)) << error;
+    Demo played = demo;
+    played.frames.resize(kept);
+    ExpectSame(played, back);
+}
+
+// A name with a NUL inside is refused, never taken as the shorter name
+// before it, whose file stays as it was.
+TEST_F(DemoFileTest, ANameWithANulInsideIsRefused) {
+    const fs::path notes = dir / "notes.txt";
+    std::ofstream(notes) << "precious";
+    const std::string named = notes.string() + std::string("\0.qvd", 5);
+    const std::string invalid = std::strerror(EINVAL);
+    DemoWriter writer;
+    std::string error;
+    EXPECT_FALSE(DemoWriter::CanWrite(named, error));
+    EXPECT_NE(error.find(invalid), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(writer.Open(named, DemoHeader(), error));
+    EXPECT_NE(error.find(invalid), std::string::npos) << error;
+    Demo demo;
+    error.clear();
+    EXPECT_FALSE(ReadDemo(named, demo, error));
+    EXPECT_NE(error.find(invalid), std::string::npos) << error;
+    std::ifstream in(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 // At the end of a run the demo takes its name only from nothing, a file or a

@@ -195,6 +195,26 @@ TEST_F(DemoProgram, RecordingTargetsAreJudgedBeforeTheRun) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
 }
 
+// A second recording of a name another is recording now is refused before
+// its run, in one line; the first's file is left whole to it.
+TEST_F(DemoProgram, ASecondRecordingOfANameBeingRecordedIsRefused) {
+    const fs::path target = dir / "run.qvd";
+    DemoWriter first;
+    std::string error;
+    ASSERT_TRUE(first.Open(target.string(), DemoHeader(), error)) << error;
+    DemoFrame frame;
+    for (int i = 0; i < 10; ++i) first.Add(frame);
+    const Result r = RunDemo("record '" + target.string() + "'", "env -u DISPLAY");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"quorvane-demo: " + target.string() +
+                                                      ": cannot write " + target.string() +
+                                                      ".part: another program is writing it"});
+    ASSERT_TRUE(first.Finish(error)) << error;
+    Demo kept;
+    ASSERT_TRUE(ReadDemo(target.string(), kept, error)) << error;
+    EXPECT_EQ(kept.frames.size(), 10u);
+}
+
 TEST_F(DemoProgram, WrongCommandLinesShowTheUsage) {
     for (const char* args :
          {"", "fly", "play", "soak --frames 10", "soak --frames x --seed 1", "play a.qvd b.qvd",

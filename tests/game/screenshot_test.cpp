@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "file_watch.h"
+#include "ol/core/File.h"
 #include "ol/core/Png.h"
 #include "shell/screenshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -225,6 +229,57 @@ TEST_F(Screenshots, AStalePartialFileIsReplacedNeverOpenedOrFollowed) {
     }
 }
 
+// A folder whose name holds a NUL is not the shorter name before it: the
+// file there is left alone and the next folder takes the screenshot, said
+// with the reason.
+TEST_F(Screenshots, AFolderNameWithANulIsPassedOverWithItsReason) {
+    std::ofstream(root / "notes.txt") << "precious";
+    fs::create_directory(root / "pictures");
+    ShotPlaces places;
+    places.folders = {(root / "notes.txt").string() + "\0/"s, (root / "pictures").string() + "/"};
+    places.fallbacksAdded = true;
+    const std::vector<std::string> lines = Save(places, 2, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(Contains(lines[0], "pictures/sshot.png")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], std::strerror(EINVAL))) << lines[0];
+    std::ifstream kept(root / "notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
+    ExpectPicture(root / "pictures/sshot.png");
+}
+
+// Two games pressing Z in one folder: one still writing its sshot.png.part
+// keeps it; the other's screenshot goes to the next folder, said with the
+// reason, and both end up whole.
+TEST_F(Screenshots, AnotherGamesScreenshotBeingWrittenIsLeftToIt) {
+    fs::create_directory(root / "game");
+    fs::create_directory(root / "home");
+    const fs::path part = root / "game/sshot.png.part";
+    std::string why;
+    const int other = ol::CreateNewFile(part.string(), why);
+    ASSERT_GE(other, 0) << why;
+    ASSERT_EQ(::write(other, "PNG", 3), 3);
+    ShotPlaces places = Places({root / "game", root / "home"});
+    const std::vector<std::string> lines = Save(places, 1, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(Contains(lines[0], (root / "home/sshot.png").string())) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], ol::kBeingWritten)) << lines[0];
+    ExpectPicture(root / "home/sshot.png");
+    std::ifstream in(part);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "PNG");
+    EXPECT_FALSE(fs::exists(root / "game/sshot.png"));
+    close(other);
+}
+
+// A screenshot takes its name only once it is on disk: after a power cut
+// sshot.png holds the new picture or the old one, never an empty file.
+TEST_F(Screenshots, AreOnDiskBeforeTheyTakeTheirName) {
+    fs::create_directory(root / "game");
+    ShotPlaces places = Places({root / "game"});
+    EXPECT_TRUE(Save(places, 2, true).empty());
+    ExpectPicture(root / "game/sshot.png");
+    EXPECT_EQ(qvtest::files::UnsyncedRenames(), std::vector<std::string>());
+}
+
 // A folder where the partial file goes cannot be removed: one line, no
 // screenshot, and the folder is left as it was.
 TEST_F(Screenshots, AFolderInThePartialFilesPlaceIsReportedOnce) {
@@ -267,7 +322,7 @@ protected:
 // written, and anything a shell would have expanded names no folder.
 TEST(PicturesFolder, IsReadFromUserDirsAsTheFormatSays) {
     const std::string home = "/home/ann/";
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/ann/Pictures/"},
         {"XDG_PICTURES_DIR=\"/srv/shots\"", "/srv/shots/"},
         {"XDG_PICTURES_DIR=\"$HOME/My  Pics\"\n", "/home/ann/My  Pics/"},
@@ -299,6 +354,15 @@ TEST(PicturesFolder, IsReadFromUserDirsAsTheFormatSays) {
         {"XDG_PICTURES_DIR=\"$HOME/Pics\"; rm -rf ~\n", ""},
         {"XDG_PICTURES_DIR=\"$HOME/Pics\" `rm -rf ~`\n", ""},
         {"XDG_PICTURES_DIR=\"$HOME/Pics\"\nXDG_PICTURES_DIR=\"$(id)\"\n", "/home/ann/Pics/"},
+        // A control byte: a NUL would make every later call act on the
+        // shorter name before it, a file of the player's.
+        {"XDG_PICTURES_DIR=\"$HOME/notes.txt\0\"\n"s, ""},
+        {"XDG_PICTURES_DIR=\"/etc/passwd\0/x\"\n"s, ""},
+        {"XDG_PICTURES_DIR=\"$HOME/notes.txt\\\0\"\n"s, ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Pics\"\nXDG_PICTURES_DIR=\"$HOME/a\0\"\n"s, "/home/ann/Pics/"},
+        {"XDG_PICTURES_DIR=\"$HOME/a\tb\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/a\x1b[2Jb\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/a\x7f\"\n", ""},
     };
     for (const auto& [text, folder] : cases) EXPECT_EQ(PicturesFolderIn(text, home), folder) << text;
     // Without a home folder, only an absolute name stands.

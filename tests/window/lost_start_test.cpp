@@ -1,12 +1,15 @@
 // The X server killed while the game or the demo recorder is still starting
 // (connecting, inside Allegro's and the GL driver's set-up, loading): every
 // run ends with one line and status 1, never an abort or a core dump, and a
-// recorder leaves a demo that agrees with itself or none at all.
+// recorder leaves a demo that agrees with itself or, when it recorded
+// nothing, the demo that had the name before, untouched.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +37,11 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
     srand(20261214u);
+    // The player's earlier recording, which a run that records nothing keeps.
+    Demo before;
+    before.frames.resize(85);
+    const std::vector<unsigned char> bytes = EncodeDemo(before);
+    const std::string earlier(bytes.begin(), bytes.end());
     qvtest::SkipLeakScanInChildren();
     for (int run = 0; run < kRuns; ++run) {
         const bool record = run % 3 == 2;
@@ -43,6 +51,7 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
         OwnXServer server;
         ASSERT_TRUE(server.Ok()) << "no Xvfb of our own";
         const std::string demo = (dir / ("r" + std::to_string(run) + ".qvd")).string();
+        if (record) std::ofstream(demo, std::ios::binary).write(earlier.data(), earlier.size());
         GameProcess game;
         game.display = server.display;
         if (record)
@@ -67,18 +76,28 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
         }
         ASSERT_EQ(said.size(), 1u) << err;
         // Killed before the program reached it, the server was never there
-        // for it; from then on the loss is what it says.
-        if (Contains(said[0], "cannot open the screen"))
+        // for it; from then on the loss is what it says, and a recorder
+        // that had no frame yet says it recorded nothing.
+        const std::string lost = program + "lost the connection to the X display";
+        const bool opened = !Contains(said[0], "cannot open the screen");
+        const bool nothing = said[0] == lost + "; nothing was recorded";
+        if (!opened) {
             EXPECT_TRUE(Contains(said[0], "cannot be reached")) << err;
-        else
-            EXPECT_EQ(said[0], program + "lost the connection to the X display");
+        } else if (!record || !nothing) {
+            EXPECT_EQ(said[0], lost);
+        }
         EXPECT_FALSE(Contains(err, "Sanitizer")) << err;
         if (record) {
             EXPECT_FALSE(fs::exists(demo + ".part"));
-            Demo kept;
-            std::string error;
-            if (fs::exists(demo)) {
+            std::ifstream in(demo, std::ios::binary);
+            const std::string now(std::istreambuf_iterator<char>(in), {});
+            if (!opened || nothing) {
+                EXPECT_EQ(now, earlier) << "the earlier demo was replaced";
+            } else {
+                Demo kept;
+                std::string error;
                 EXPECT_TRUE(ReadDemo(demo, kept, error)) << error;
+                EXPECT_GT(kept.frames.size(), 0u);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "ol/core/File.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,10 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::Open(const std::string& path, size_t maxBytes, const char* what, std::string& why) {
+    if (EmbeddedNul(path)) {
+        why = std::strerror(EINVAL);
+        return false;
+    }
     // Without O_NONBLOCK opening a pipe waits for a writer that may never come.
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -56,7 +61,34 @@ bool InputFile::Read(unsigned char* out, size_t count, std::string& why) {
     return true;
 }
 
+bool EmbeddedNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+namespace {
+
+// A regular file at path whose writer still has it open from CreateNewFile.
+// One a crash left is free: the lock went with its process.
+bool BeingWritten(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const bool held = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+}  // namespace
+
 int CreateNewFile(const std::string& path, std::string& why) {
+    if (EmbeddedNul(path)) {
+        why = std::strerror(EINVAL);
+        return -1;
+    }
+    if (BeingWritten(path)) {
+        why = kBeingWritten;
+        return -1;
+    }
     if (unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM) {
         why = std::strerror(errno);
         return -1;
@@ -74,7 +106,15 @@ int CreateNewFile(const std::string& path, std::string& why) {
     }
     // A regular file never waits; the flag was only there for what it replaced.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Where locks are not kept (some network folders) files go unmarked.
+    flock(fd, LOCK_EX | LOCK_NB);
     return fd;
+}
+
+bool StillNamed(int fd, const char* path) {
+    struct stat named, open;
+    return lstat(path, &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
 }
 
 const char* NotARegularFile(unsigned mode) {

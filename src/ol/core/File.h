@@ -31,11 +31,23 @@ private:
     size_t size = 0;
 };
 
+// True when path holds a NUL byte before its end. The system would act on the
+// shorter name before it, so every call here that takes a path refuses such
+// a one with EINVAL instead.
+bool EmbeddedNul(const std::string& path);
+
 // Creates path as a new, empty regular file for writing and returns its
 // descriptor, or -1 with why set to errno's text. Whatever had the name first
-// (a stale partial file, a link, a named pipe) is removed, never opened or
-// followed; something put there meanwhile makes it fail rather than wait.
+// (a stale partial file, a link, a named pipe) is removed, never followed nor
+// opened for writing; something put there meanwhile makes it fail rather
+// than wait. The file stays marked as being written (an flock) while the
+// descriptor is open, and a file so marked by another writer makes this
+// fail with kBeingWritten instead of being taken over.
 int CreateNewFile(const std::string& path, std::string& why);
+constexpr const char* kBeingWritten = "another program is writing it";
+// True when path names the very file open as fd, not a link to it nor a file
+// that took the name since. Async-signal-safe.
+bool StillNamed(int fd, const char* path);
 
 // What a file mode is when it is not a regular file, for messages: "a folder,
 // not a file", "a named pipe, not a regular file", "a device, ...", "a socket,

@@ -225,8 +225,31 @@ std::FILE* CreateForWriting(const std::string& path, PngError& error) {
     return file;
 }
 
+// Encodes into file, and for a file written aside (as part) puts it on disk
+// and renames it over path while it is still open and marked as being
+// written, so that no other writer takes the name in between.
+bool EncodeAndName(std::FILE* file, const std::string& part, const std::string* path, int width,
+                   int height, int colorType, int channels, const unsigned char* pixels,
+                   PngError& error) {
+    if (!Encode(file, width, height, colorType, channels, pixels, error)) return false;
+    const auto failed = [&error] {
+        std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
+        return false;
+    };
+    if (path == nullptr) return true;
+    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return failed();
+    if (!StillNamed(fileno(file), part.c_str())) {
+        std::snprintf(error.message, sizeof error.message, "%s was taken away meanwhile",
+                      part.c_str());
+        return false;
+    }
+    if (std::rename(part.c_str(), path->c_str()) != 0) return failed();
+    return true;
+}
+
 bool Write(const std::string& path, int width, int height, int colorType, int channels,
-           const std::vector<unsigned char>& pixels, std::string* why) {
+           const std::vector<unsigned char>& pixels, std::string* why, bool aside = false) {
+    const std::string target = aside ? path + ".part" : path;
     PngError error;
     bool ok = false;
     if (width <= 0 || height <= 0 || static_cast<png_uint_32>(width) > kMaxSide ||
@@ -235,15 +258,17 @@ bool Write(const std::string& path, int width, int height, int colorType, int ch
     } else if (pixels.size() != static_cast<size_t>(width) * height * channels) {
         std::snprintf(error.message, sizeof error.message,
                       "pixel buffer does not match the image size");
-    } else if (std::FILE* file = CreateForWriting(path, error)) {
-        ok = Encode(file, width, height, colorType, channels, pixels.data(), error);
+    } else if (std::FILE* file = CreateForWriting(target, error)) {
+        ok = EncodeAndName(file, target, aside ? &path : nullptr, width, height, colorType,
+                           channels, pixels.data(), error);
+        // A half-written file would only fail later, further from the cause.
+        if (!ok && StillNamed(fileno(file), target.c_str())) std::remove(target.c_str());
         const bool closed = std::fclose(file) == 0;
-        if (ok && !closed) {
+        if (ok && !closed && !aside) {
             ok = false;
             std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
+            std::remove(target.c_str());
         }
-        // A half-written file would only fail later, further from the cause.
-        if (!ok) std::remove(path.c_str());
     }
     if (ok) return true;
     if (why != nullptr)
@@ -278,13 +303,22 @@ bool ReadPngGrey(const std::string& path, int& width, int& height,
     return true;
 }
 
+namespace {
 // A fully opaque image is stored as RGB: a quarter smaller, and it reads back
 // identically since a missing alpha reads as opaque.
-bool WritePng(const std::string& path, const Image& image, std::string* why) {
+int ColorTypeOf(const Image& image) {
     bool opaque = true;
     for (size_t i = 3; i < image.rgba.size() && opaque; i += 4) opaque = image.rgba[i] == 255;
-    int colorType = opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
-    return Write(path, image.width, image.height, colorType, 4, image.rgba, why);
+    return opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+}
+}  // namespace
+
+bool WritePng(const std::string& path, const Image& image, std::string* why) {
+    return Write(path, image.width, image.height, ColorTypeOf(image), 4, image.rgba, why);
+}
+
+bool ReplacePng(const std::string& path, const Image& image, std::string* why) {
+    return Write(path, image.width, image.height, ColorTypeOf(image), 4, image.rgba, why, true);
 }
 
 bool WritePngGrey(const std::string& path, int width, int height,

@@ -22,6 +22,11 @@ bool ReadPngGrey(const std::string& path, int& width, int& height,
 // failure, never leaving a partial file. The reason
 // (errno's text where a file call failed) goes to *why if given, else to the log.
 bool WritePng(const std::string& path, const Image& image, std::string* why = nullptr);
+// As WritePng, into path + ".part", put on disk and then renamed over path:
+// path never holds a half-written image, nor an empty one after a power cut.
+// A .part another writer is still writing makes it fail (kBeingWritten, see
+// CreateNewFile) and is left alone.
+bool ReplacePng(const std::string& path, const Image& image, std::string* why = nullptr);
 // Writes one 8-bit grey channel.
 bool WritePngGrey(const std::string& path, int width, int height,
                   const std::vector<unsigned char>& grey);

@@ -109,7 +109,8 @@ void SetPartialFile(const std::string& path) {
         }
     }
     partialFileSet = false;
-    if (path.size() >= sizeof partialFile) return;
+    // A shorter name than the one written would remove someone else's file.
+    if (path.size() >= sizeof partialFile || path.find('\0') != std::string::npos) return;
     std::memcpy(partialFile, path.c_str(), path.size() + 1);
     partialFileSet = true;
 }

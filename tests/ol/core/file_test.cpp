@@ -1,0 +1,111 @@
+// The kit's file calls act on the name they are given or on nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "ol/core/File.h"
+#include "ol/core/Png.h"
+#include "ol/core/Util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class FileCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv_fileXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string Text(const fs::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir;
+};
+
+// A name with a NUL inside would reach the system as the shorter name before
+// it: each call refuses it (EINVAL) and the shorter name's file stays as it is.
+TEST_F(FileCalls, ANameWithANulInsideIsRefusedAndTheShorterNameLeftAlone) {
+    const fs::path notes = dir / "notes.txt";
+    const std::string named = notes.string() + "\0/sshot.png"s;
+    ol::Image image;
+    image.width = image.height = 2;
+    image.rgba.assign(16, 255);
+    const std::string invalid = std::strerror(EINVAL);
+    struct Case {
+        const char* name;
+        std::function<bool(std::string& why)> call;  // true when it acted
+    };
+    const Case cases[] = {
+        {"CreateNewFile",
+         [&](std::string& why) {
+             const int fd = ol::CreateNewFile(named, why);
+             if (fd >= 0) close(fd);
+             return fd >= 0;
+         }},
+        {"InputFile::Open",
+         [&](std::string& why) {
+             ol::InputFile in;
+             return in.Open(named, 1 << 20, "a note", why) || in.IsOpen();
+         }},
+        {"WritePng", [&](std::string& why) { return ol::WritePng(named, image, &why); }},
+        {"ReadPng",
+         [&](std::string& why) {
+             ol::Image back;
+             const bool read = ol::ReadPng(named, back);
+             why = ol::LastReason();
+             return read;
+         }},
+        {"SetPartialFile",
+         [&](std::string& why) {
+             ol::SetPartialFile(named);
+             ol::RemovePartialFile();
+             ol::SetPartialFile("");
+             why = invalid;
+             return !fs::exists(notes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(notes) << "precious";
+        std::string why;
+        EXPECT_FALSE(c.call(why));
+        EXPECT_NE(why.find(invalid), std::string::npos) << why;
+        EXPECT_EQ(Text(notes), "precious");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+}
+
+// A file another writer still has open from CreateNewFile is its own: a
+// second writer of the name is refused and the first's file stays whole. Once
+// its writer is gone (a crash leaves it so), the name is free again.
+TEST_F(FileCalls, AFileBeingWrittenIsNeverTakenOverByAnotherWriter) {
+    const std::string part = (dir / "run.qvd.part").string();
+    std::string why;
+    const int first = ol::CreateNewFile(part, why);
+    ASSERT_GE(first, 0) << why;
+    ASSERT_EQ(write(first, "first", 5), 5);
+    EXPECT_EQ(ol::CreateNewFile(part, why), -1);
+    EXPECT_EQ(why, ol::kBeingWritten);
+    EXPECT_EQ(Text(part), "first");
+    EXPECT_TRUE(ol::StillNamed(first, part.c_str()));
+    close(first);
+    const int second = ol::CreateNewFile(part, why);
+    ASSERT_GE(second, 0) << why;
+    EXPECT_EQ(Text(part), "");
+    close(second);
+}
+
+}  // namespace
