@@ -294,7 +294,7 @@ TEST_P(ScreenshotTest, SavesTheShownFrame) {
         ol::Bitmap shot(kW, kH);
         shot.CopyFromScreen(0, 0);
         ASSERT_TRUE(shot.Save(file));
-        shot.Destroy(false);
+        shot.Destroy();
     }
     ol::Image img;
     ASSERT_TRUE(ol::ReadPng(file, img));
