@@ -41,11 +41,12 @@ bool StartWorld(const DemoHeader& header, bool headless, ol::Presentation presen
     return Init(header.width, header.height, presentation, header.seed);
 }
 
-// Frames at 85 fps have a Delta of 1; those before the first measurement
-// (Delta 0) are shown for as long as a frame at 85 fps. A frame the machine
+// Frames at kRuleFrameRate have a Delta of 1; those before the first
+// measurement (Delta 0) are shown for as long as such a frame. A frame the machine
 // stalled on (or a hand-made Delta) is shown for a second at most.
 Clock::duration RecordedLength(float delta) {
-    const double seconds = std::min((delta > 0.0f ? delta : 1.0f) / 85.0, 1.0);
+    const double frames = delta > 0.0f ? delta : 1.0f;
+    const double seconds = std::min(frames / kRuleFrameRate, 1.0);
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
@@ -103,7 +104,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
     LoopState loop;
     loop.feed = &feed;
     MakeLive(loop);
-    ol::FpsCounter::Start(85.0f);
+    ol::FpsCounter::Start(kRuleFrameRate);
     while (Game) RunFrame(loop);
     SetDisplayLostStep(nullptr);
     const bool written = writer.Finish(error);
@@ -132,7 +133,7 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     std::vector<double> think, draw, show;
     Peaks peaks;
     const bool watching = how == Replay::Watch && !headless;
-    ol::FpsCounter::Start(85.0f);
+    ol::FpsCounter::Start(kRuleFrameRate);
     const Clock::time_point start = Clock::now();
     Clock::time_point due = start;
     bool stopped = false;
