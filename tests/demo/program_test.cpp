@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -73,11 +74,9 @@ bool Contains(const std::string& text, const std::string& part) {
 class DemoProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv_demo_progXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
         const fs::path path = dir / name;
@@ -101,6 +100,7 @@ protected:
         return EncodeDemo(demo);
     }
 
+    qvtest::TempDir temp{"qv_demo_prog"};
     fs::path dir;
 };
 

@@ -12,6 +12,7 @@
 #include "ol/Bitmap.h"
 #include "ol/core/Png.h"
 #include "ol/core/Util.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -34,10 +35,9 @@ int CountLogLines(const std::string& err) {
 class BitmapLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ol_bitmap_" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
@@ -74,6 +74,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    qvtest::TempDir temp{"ol_bitmap"};
     fs::path dir;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ol/TextRenderer.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -76,8 +77,9 @@ TEST(TextRenderer, MissingFontFailsWithOneLineAndPrintsNothing) {
 // Whatever stands in place of a font is refused at once, on one line that
 // says why; a pipe or device is never read (a pipe would block for ever).
 TEST(TextRenderer, AnythingButAFontFailsWithItsReason) {
-    const fs::path dir = fs::temp_directory_path() / ("qv_font_test_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const qvtest::TempDir temp("qv_font_test");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path dir = temp.Path();
     std::ofstream(dir / "text.ttf") << "not a font at all, only some words\n";
     std::ofstream(dir / "empty.ttf");
     {
@@ -113,7 +115,6 @@ TEST(TextRenderer, AnythingButAFontFailsWithItsReason) {
         EXPECT_NE(err.find("'" + path + "'"), std::string::npos) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
     }
-    fs::remove_all(dir);
 }
 
 TEST(TextRenderer, LoadedButNoScreenPrintsNothingAndDestroysCleanly) {

@@ -12,6 +12,7 @@
 #include "demo/demofile.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -32,11 +33,10 @@ class DemoInAWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (e.g. Xvfb)";
-        char pattern[] = "/tmp/qv_demo_e2eXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    qvtest::TempDir temp{"qv_demo_e2e"};
     fs::path dir;
     qvtest::XConnection x;
 };

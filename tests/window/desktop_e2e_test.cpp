@@ -27,6 +27,7 @@
 #include "window/game_process.h"
 #include "window/recorded_so_far.h"
 #include "window/own_x_server.h"
+#include "temp_dir.h"
 #include "world/world.h"
 
 namespace {
@@ -109,14 +110,12 @@ protected:
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
         ASSERT_TRUE(WaitFor(30.0, [&] { return !Cardinals(DefaultRootWindow(display), check).empty(); }))
             << "openbox did not start";
-        char pattern[] = "/tmp/qv_desktopXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
         demo = (dir / "run.qvd").string();
     }
     void TearDown() override {
         if (display != nullptr) XCloseDisplay(display);
-        fs::remove_all(dir);
     }
 
     std::vector<long> Cardinals(Window w, Atom property) {
@@ -188,6 +187,7 @@ protected:
     qvtest::OwnXServer server;
     HelperProcess windowManager;
     Display* display = nullptr;
+    qvtest::TempDir temp{"qv_desktop"};
     fs::path dir;
     std::string demo;
 };

@@ -11,6 +11,7 @@
 
 #include "demo/demofile.h"
 #include "window/game_process.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -24,15 +25,14 @@ using qvtest::Lines;
 class StartFailures : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv_failuresXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
         // A copy of the game beside a data folder each case makes its own.
         fs::copy_file(kGame, dir / "quorvane");
         qvtest::SkipLeakScanInChildren();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
+    qvtest::TempDir temp{"qv_failures"};
     fs::path dir;
 };
 

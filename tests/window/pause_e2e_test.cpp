@@ -24,6 +24,7 @@
 #include "window/game_process.h"
 #include "window/recorded_so_far.h"
 #include "window/screen_once.h"
+#include "temp_dir.h"
 #include "world/world.h"
 
 namespace {
@@ -135,15 +136,11 @@ class PauseInAWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (e.g. Xvfb)";
-        char pattern[] = "/tmp/qv_pause_e2eXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
         file = (dir / "paused.qvd").string();
     }
-    void TearDown() override {
-        Exit();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { Exit(); }
 
     // Waits until a frame recorded from now on passes test; the game is
     // judged by its frames, however slowly a busy machine plays them.
@@ -181,6 +178,7 @@ protected:
         return StatesAfterEachFrame(frames, Look);
     }
 
+    qvtest::TempDir temp{"qv_pause_e2e"};
     fs::path dir;
     std::string file;
 };

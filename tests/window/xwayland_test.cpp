@@ -14,6 +14,7 @@
 
 #include "ol/core/Png.h"
 #include "window/game_process.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ using qvtest::kShot;
 class Weston {
 public:
     Weston() {
-        char pattern[] = "/tmp/qv_westonXXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        runtime = pattern;
+        if (!folder.Ok()) return;
+        runtime = folder.Path().string();
         const std::string log = runtime + "/weston.log";
         pid = fork();
         if (pid == 0) {
@@ -59,7 +59,6 @@ public:
             kill(-pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
-        if (!runtime.empty()) fs::remove_all(runtime);
     }
     Weston(const Weston&) = delete;
     Weston& operator=(const Weston&) = delete;
@@ -67,6 +66,7 @@ public:
     std::string display;
 
 private:
+    qvtest::TempDir folder{"qv_weston"};  // weston's runtime folder
     pid_t pid = -1;
     std::string runtime;
 };
