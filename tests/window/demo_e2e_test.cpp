@@ -4,12 +4,12 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "demo/demofile.h"
+#include "window/demo_writer.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
 #include "temp_dir.h"
@@ -79,15 +79,7 @@ TEST_F(DemoInAWindow, RecordedPlayReplaysAlikeInAWindowAndWithout) {
 
 TEST_F(DemoInAWindow, ReplayShowsTheDemosScreenAndStopsOnEscape) {
     // Two minutes at its recorded pace of 85 frames a second.
-    Demo demo;
-    DemoFrame still;
-    still.delta = 1.0f;
-    demo.frames.assign(10200, still);
-    const std::string file = (dir / "long.qvd").string();
-    const std::vector<unsigned char> bytes = EncodeDemo(demo);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    const std::string file = qvtest::WriteStillDemo(dir / "long.qvd", 10200, 1.0f);
 
     GameProcess watch;
     ASSERT_TRUE(watch.Start({"play", file}, kDemo));
@@ -103,31 +95,18 @@ TEST_F(DemoInAWindow, ReplayShowsTheDemosScreenAndStopsOnEscape) {
     EXPECT_NE(watch.Stdout().find("(stopped)"), std::string::npos) << watch.Stdout();
 }
 
-// Writes a demo of frames frames, each with the given Delta.
-std::string WriteDemo(const fs::path& file, size_t frames, float delta) {
-    Demo demo;
-    DemoFrame still;
-    still.delta = delta;
-    demo.frames.assign(frames, still);
-    const std::vector<unsigned char> bytes = EncodeDemo(demo);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return file.string();
-}
-
 // A frame that took the recording machine a long time (a Delta of 1000 would
 // be nearly 12 s) is shown for a second at most, and the player can still stop
 // the replay at once.
 TEST_F(DemoInAWindow, LongRecordedFramesAreShownBrieflyAndStopAtOnce) {
-    const std::string slow = WriteDemo(dir / "slow.qvd", 6, 1000.0f);
+    const std::string slow = qvtest::WriteStillDemo(dir / "slow.qvd", 6, 1000.0f);
     GameProcess whole;
     ASSERT_TRUE(whole.Start({"play", slow}, kDemo));
     // Unbounded it would take 70 s.
     EXPECT_EQ(whole.WaitExit(40.0), 0) << whole.Stderr();
     EXPECT_NE(whole.Stdout().find("frames 6 of 6"), std::string::npos) << whole.Stdout();
 
-    const std::string endless = WriteDemo(dir / "endless.qvd", 500, 1000.0f);
+    const std::string endless = qvtest::WriteStillDemo(dir / "endless.qvd", 500, 1000.0f);
     for (const char* how : {"Escape", "SIGTERM"}) {
         SCOPED_TRACE(how);
         GameProcess watch;

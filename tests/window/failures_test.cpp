@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "demo/demofile.h"
+#include "window/demo_writer.h"
 #include "window/game_process.h"
 #include "temp_dir.h"
 
@@ -75,9 +75,7 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
              demo.frames.resize(30);
              std::vector<unsigned char> bytes = EncodeDemo(demo);
              bytes.resize(bytes.size() - 5);
-             std::ofstream(cut, std::ios::binary)
-                 .write(reinterpret_cast<const char*>(bytes.data()),
-                        static_cast<std::streamsize>(bytes.size()));
+             qvtest::WriteBytes(cut, bytes);
          },
          {"demo", "play", cut}, {}, nullptr, {cut + ": ", "truncated"}, nullptr},
         {"recording onto a folder", [&](const fs::path&) { fs::create_directory(dir / "f.qvd"); },
