@@ -12,6 +12,7 @@
 #include "window/demo_writer.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
+#include "window/recorded_so_far.h"
 #include "temp_dir.h"
 
 namespace {
@@ -47,15 +48,17 @@ TEST_F(DemoInAWindow, RecordedPlayReplaysAlikeInAWindowAndWithout) {
     ASSERT_TRUE(game.Start({"record", file, "-hi"}, kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     EXPECT_EQ(x.Size(game.window), std::make_pair(1024, 768));
-    // Fly about firing, turning the aim, then quit with Escape.
+    // Fly about firing, turning the aim, a second's frames each way, then
+    // quit with Escape.
+    const qvtest::RecordingWatch recording(file);
     ASSERT_TRUE(game.Point(900, 200));
     ASSERT_TRUE(game.ButtonDown(1));
     ASSERT_TRUE(game.KeyDown("d"));
-    qvtest::Sleep(1.0);
+    ASSERT_TRUE(recording.Played(85));
     game.Point(300, 600);
     game.KeyUp("d");
     ASSERT_TRUE(game.KeyDown("Down"));
-    qvtest::Sleep(1.0);
+    ASSERT_TRUE(recording.Played(85));
     game.KeyUp("Down");
     game.ButtonUp(1);
     // Until the run ends the demo is only being written.
@@ -158,7 +161,7 @@ TEST_F(DemoInAWindow, EveryEndOfARecordingKeepsADemoThatAgreesWithItself) {
             std::error_code missing;
             return fs::file_size(file + ".part", missing) > kDemoHeaderBytes && !missing;
         })) << game.Stderr();
-        qvtest::Sleep(0.2);
+        ASSERT_TRUE(qvtest::RecordingWatch(file).Played(15)) << game.Stderr();
         if (c.sig == 0)
             ASSERT_TRUE(game.KeyDown("Escape"));
         else if (c.sig == -1)

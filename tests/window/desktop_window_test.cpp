@@ -19,6 +19,7 @@
 #include "demo/demofile.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
+#include "window/recorded_so_far.h"
 #include "temp_dir.h"
 
 namespace {
@@ -198,9 +199,10 @@ TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
     // Frames run once the picture shows.
     ASSERT_TRUE(ShowsBetweenBars());
     // The monitor's centre, a point over the left bar and its bottom-right corner.
+    const qvtest::RecordingWatch recording(file);
     for (auto [px, py] : {std::pair{1280, 720}, std::pair{10, 700}, std::pair{kW - 1, kH - 1}}) {
         ASSERT_TRUE(game.Point(px, py));
-        qvtest::Sleep(1.0);
+        ASSERT_TRUE(recording.Played(20));
     }
     QuitCleanly();
     Demo recorded;
