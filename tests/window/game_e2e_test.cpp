@@ -12,6 +12,7 @@
 
 #include "ol/core/Png.h"
 #include "window/game_process.h"
+#include "window/saved_shots.h"
 #include "temp_dir.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(GameRun, HoldingZSavesTheShownScreen) {
     HoldScreenshotKey();
     ASSERT_TRUE(WaitForFrames()) << "no " << kShot << "; stderr:\n" << game.Stderr();
     // A few more frames, so the saved picture is a later one than the first.
-    qvtest::Sleep(1.0);
+    ASSERT_TRUE(qvtest::ShotSavedAgain(5)) << game.Stderr();
     game.KeyUp("z");
     ASSERT_TRUE(game.KeyDown("Escape"));
     ExpectCleanExit();

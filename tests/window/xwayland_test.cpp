@@ -14,6 +14,7 @@
 
 #include "ol/core/Png.h"
 #include "window/game_process.h"
+#include "window/saved_shots.h"
 #include "temp_dir.h"
 
 namespace {
@@ -110,7 +111,8 @@ TEST(UnderXWayland, FullScreenCoversTheOutputAndTheScreenshotShowsTheView) {
     ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [] { return fs::exists(kShot); }))
         << "no screenshot; stderr:\n"
         << game.Stderr();
-    qvtest::Sleep(1.0);  // later frames than the nearly black first ones
+    // Later frames than the nearly black first ones.
+    ASSERT_TRUE(qvtest::ShotSavedAgain(20)) << game.Stderr();
     game.KeyUp("z");
     ASSERT_TRUE(game.KeyDown("Escape"));
     qvtest::Sleep(0.2);
