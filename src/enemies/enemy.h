@@ -99,7 +99,9 @@ constexpr EnemyRecipe kChaserRecipe{7.5f, 1.0f, 1.0f, 2.0f, 0.5f};
 constexpr int kChaserSides = 3;  // and always Colors[0], red
 
 // The enemies' bursts, each in the enemy's colour (contact sparks: the ship's
-// at half alpha). The hit spray's speed, heading and count come from the hit.
+// at half alpha). Every enemy made bursts inward, and its kind's constructor
+// adds a burst of its own: a shooter the same again, a chaser a smaller one.
+// The hit spray's speed, heading and count come from the hit.
 // clang-format off
 //                                        dir         size   spread speed angle spread  max  life  count
 constexpr BurstRecipe kEnemySpawnBurst   {PD_INWARD,  12.0f, 4,     1.5f, 0.0f, 360.0f, 100, 5.0f, 50};
