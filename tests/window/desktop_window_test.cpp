@@ -146,11 +146,11 @@ protected:
         ASSERT_EQ(look.Size(game.window), std::make_pair(w, h)) << game.Stderr();
     }
 
+    // Escape is held until the game has seen it and ended.
     void QuitCleanly() {
         ASSERT_TRUE(game.KeyDown("Escape"));
-        qvtest::Sleep(0.2);
-        game.KeyUp("Escape");
         EXPECT_EQ(game.WaitExit(), 0) << game.Stderr();
+        game.KeyUp("Escape");
         EXPECT_EQ(game.Stderr(), "");
     }
 

@@ -114,10 +114,10 @@ TEST(UnderXWayland, FullScreenCoversTheOutputAndTheScreenshotShowsTheView) {
     // Later frames than the nearly black first ones.
     ASSERT_TRUE(qvtest::ShotSavedAgain(20)) << game.Stderr();
     game.KeyUp("z");
+    // Held until the game has seen it and ended.
     ASSERT_TRUE(game.KeyDown("Escape"));
-    qvtest::Sleep(0.2);
-    game.KeyUp("Escape");
     EXPECT_EQ(game.WaitExit(), 0) << game.Stderr();
+    game.KeyUp("Escape");
     EXPECT_EQ(game.Stderr(), "");
 
     // The view as shown, without the bars: 800x600 scaled to 720 rows.
