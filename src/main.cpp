@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     loop.spawnClock = 0.0f;
     loop.bonusTimer = 0.0f;
     MakeLive(loop);
-    ol::FpsCounter::Start(85.0f);
+    ol::FpsCounter::Start(kRuleFrameRate);
     while (Game) RunFrame(loop);
     Exit();
     return 0;

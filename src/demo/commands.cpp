@@ -77,7 +77,9 @@ const char kProgram[] = "quorvane-demo: ";
 
 void Problem(const std::string& what) { std::fprintf(stderr, "%s%s\n", kProgram, what.c_str()); }
 
-double ShownSeconds(float delta) { return std::min((delta > 0.0f ? delta : 1.0f) / 85.0, 1.0); }
+double ShownSeconds(float delta) {
+    return std::min((delta > 0.0f ? delta : 1.0f) / double{kRuleFrameRate}, 1.0);
+}
 
 int RecordDemo(const std::string& path, int width, int height, ol::Presentation presentation) {
     DemoHeader header;
@@ -103,7 +105,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
     LoopState loop;
     loop.feed = &feed;
     MakeLive(loop);
-    ol::FpsCounter::Start(85.0f);
+    ol::FpsCounter::Start(kRuleFrameRate);
     while (Game) RunFrame(loop);
     SetDisplayLostStep(nullptr);
     const bool written = writer.Finish(error);
@@ -132,7 +134,7 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     std::vector<double> think, draw, show;
     Peaks peaks;
     const bool watching = how == Replay::Watch && !headless;
-    ol::FpsCounter::Start(85.0f);
+    ol::FpsCounter::Start(kRuleFrameRate);
     const Clock::time_point start = Clock::now();
     Clock::time_point due = start;
     bool stopped = false;

@@ -161,7 +161,7 @@ int RenderDemo(const std::string& path, const std::string& videoPath, int scale,
     long playedMs = 0;
     double playSeconds = 0.0;
     ol::FpsCounter::SetClock([&playedMs] { return playedMs; });
-    ol::FpsCounter::Start(85.0f);
+    ol::FpsCounter::Start(kRuleFrameRate);
     ReplayFeed feed(demo.frames);
     LoopState loop;
     loop.feed = &feed;

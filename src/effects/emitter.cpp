@@ -119,20 +119,16 @@ void CEmitter::KillParticles() {
     particles.clear();
 }
 
-CEmitter* AddEmitter(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
-                     float angle, float angleSpread, int maxParticles, float life,
-                     const ol::Rgba& color) {
-    Emitters.push_back(new CEmitter(dir, x, y, size, sizeSpread, speed, angle, angleSpread,
-                                    maxParticles, life, color));
+CEmitter* AddEmitter(const BurstRecipe& recipe, float x, float y, const ol::Rgba& color) {
+    Emitters.push_back(new CEmitter(recipe.dir, x, y, recipe.size, recipe.sizeSpread, recipe.speed,
+                                    recipe.angle, recipe.angleSpread, recipe.maxParticles,
+                                    recipe.life, color));
     return Emitters.back();
 }
 
-CEmitter* Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
-                float angle, float angleSpread, int maxParticles, float life, const ol::Rgba& color,
-                int count) {
-    CEmitter* emitter = AddEmitter(dir, x, y, size, sizeSpread, speed, angle, angleSpread,
-                                   maxParticles, life, color);
-    emitter->AddParticles(count);
+CEmitter* Burst(const BurstRecipe& recipe, float x, float y, const ol::Rgba& color) {
+    CEmitter* emitter = AddEmitter(recipe, x, y, color);
+    emitter->AddParticles(recipe.count);
     return emitter;
 }
 

@@ -58,15 +58,48 @@ public:
 // Particles alive in the whole game, kept up to date as they are made and deleted.
 int LiveParticleCount();
 
-// A new emitter appended to Emitters, empty; the caller feeds it particles.
-CEmitter* AddEmitter(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
-                     float angle, float angleSpread, int maxParticles, float life,
-                     const ol::Rgba& color);
-// The way every burst is made: a new emitter appended to Emitters, then count
-// particles added to it.
-CEmitter* Burst(EParticleDir dir, float x, float y, float size, int sizeSpread, float speed,
-                float angle, float angleSpread, int maxParticles, float life, const ol::Rgba& color,
-                int count);
+// A burst of particles: everything about it but where it is and its colour,
+// the emitter's arguments in their order, then how many particles it is given
+// at once. The With* copies change one field where a call site decides it.
+struct BurstRecipe {
+    EParticleDir dir;
+    float size;         // base particle size, pixels
+    int sizeSpread;     // size spread, pixels
+    float speed;        // particle speed, pixels per frame at 85 fps
+    float angle;        // base heading, degrees
+    float angleSpread;  // heading spread, degrees
+    int maxParticles;   // most particles the emitter holds
+    float life;         // particle life, age units
+    int count;          // particles added at once
+
+    constexpr BurstRecipe WithSpeed(float s) const {
+        BurstRecipe r = *this;
+        r.speed = s;
+        return r;
+    }
+    constexpr BurstRecipe WithAngle(float a) const {
+        BurstRecipe r = *this;
+        r.angle = a;
+        return r;
+    }
+    constexpr BurstRecipe WithMaxParticles(int n) const {
+        BurstRecipe r = *this;
+        r.maxParticles = n;
+        return r;
+    }
+    constexpr BurstRecipe WithCount(int n) const {
+        BurstRecipe r = *this;
+        r.count = n;
+        return r;
+    }
+};
+
+// A new emitter of the recipe's shape at (x, y) appended to Emitters, empty:
+// the caller feeds it particles (the recipe's count is not used).
+CEmitter* AddEmitter(const BurstRecipe& recipe, float x, float y, const ol::Rgba& color);
+// The way every burst is made: a new emitter appended to Emitters, then the
+// recipe's count of particles added to it.
+CEmitter* Burst(const BurstRecipe& recipe, float x, float y, const ol::Rgba& color);
 
 void ThinkEmitters();
 void DrawEmitters();

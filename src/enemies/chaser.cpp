@@ -20,7 +20,7 @@ bool ShipWithin(float x, float y, float range) {
 CEnemyChaser::CEnemyChaser(int sides, float x, float y, float radius, float alpha, float speed,
                            float turnRate, float health, ol::Rgba color)
     : CEnemy(sides, x, y, radius, alpha, speed, turnRate, health, color) {
-    Burst(PD_INWARD, x, y, 6.0f, 2, 1.5f, 0.0f, 360.0f, 50, 5.0f, color, 25);
+    Burst(kChaserSpawnBurst, x, y, color);
     CreateNGon();
     chaseRange = 300.0f;
     normalSpeed = this->speed;  // as CreateNGon left it, not the argument

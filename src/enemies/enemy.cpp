@@ -39,7 +39,7 @@ CEnemy::CEnemy(int sides, float x, float y, float radius, float alpha, float spe
       spread(10.0f),
       shotsPerVolley(1),
       spawned(false) {
-    Burst(PD_INWARD, x, y, 12.0f, 4, 1.5f, 0.0f, 360.0f, 100, 5.0f, color, 50);
+    Burst(kEnemySpawnBurst, x, y, color);
 }
 
 CEnemy::~CEnemy() {
@@ -165,8 +165,10 @@ void CEnemy::GetHit(int shotIndex, float hitX, float hitY, float particleSpeed, 
     if (color.b >= 1.0f) color.b = 1.0f;
 
     if (particleCount > 0)
-        Burst(PD_OUTWARD, hitX, hitY, 8.0f, 2, particleSpeed, shot->angle + 180.0f, 60.0f, 50, 5.0f,
-              baseColor, particleCount);
+        Burst(kEnemyHitSpray.WithSpeed(particleSpeed)
+                  .WithAngle(shot->angle + 180.0f)
+                  .WithCount(particleCount),
+              hitX, hitY, baseColor);
 }
 
 void CEnemy::RestoreColor() {

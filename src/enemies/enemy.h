@@ -1,4 +1,5 @@
 #pragma once
+#include "effects/emitter.h"
 #include "ol/ol.h"
 
 // A glowing regular polygon. Both kinds share every member.
@@ -96,6 +97,20 @@ struct EnemyRecipe {
 constexpr EnemyRecipe kShooterRecipe{15.0f, 1.0f, 1.0f, 2.0f, 2.0f};
 constexpr EnemyRecipe kChaserRecipe{7.5f, 1.0f, 1.0f, 2.0f, 0.5f};
 constexpr int kChaserSides = 3;  // and always Colors[0], red
+
+// The enemies' bursts, each in the enemy's colour (contact sparks: the ship's
+// at half alpha). Every enemy made bursts inward, and its kind's constructor
+// adds a burst of its own: a shooter the same again, a chaser a smaller one.
+// The hit spray's speed, heading and count come from the hit.
+// clang-format off
+//                                        dir         size   spread speed angle spread  max  life  count
+constexpr BurstRecipe kEnemySpawnBurst   {PD_INWARD,  12.0f, 4,     1.5f, 0.0f, 360.0f, 100, 5.0f, 50};
+constexpr BurstRecipe kChaserSpawnBurst  {PD_INWARD,  6.0f,  2,     1.5f, 0.0f, 360.0f, 50,  5.0f, 25};
+constexpr BurstRecipe kEnemyHitSpray     {PD_OUTWARD, 8.0f,  2,     0.0f, 0.0f, 60.0f,  50,  5.0f, 0};
+constexpr BurstRecipe kShooterDeathBurst {PD_OUTWARD, 16.0f, 8,     2.0f, 0.0f, 360.0f, 100, 5.0f, 25};
+constexpr BurstRecipe kChaserDeathBurst  {PD_OUTWARD, 16.0f, 8,     1.0f, 0.0f, 360.0f, 100, 5.0f, 15};
+constexpr BurstRecipe kContactSparks     {PD_OUTWARD, 8.0f,  2,     2.0f, 0.0f, 360.0f, 10,  5.0f, 2};
+// clang-format on
 
 // kind 0 (as rand() % 2 draws it): a shooter of the given corners in
 // Colors[colourIndex]; otherwise a chaser, whose corners and colour are fixed.

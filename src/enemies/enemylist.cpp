@@ -25,8 +25,7 @@ void ScoreKill(CEnemy* e) {
     Exp += static_cast<float>((100 * e->sides - 300) / r + (e->sides - 2) * 125.0);
 
     const bool chaser = dynamic_cast<CEnemyChaser*>(e) != nullptr;
-    Burst(PD_OUTWARD, e->x, e->y, 16.0f, 8, chaser ? 1.0f : 2.0f, 0.0f, 360.0f, 100, 5.0f,
-          e->baseColor, chaser ? 15 : 25);
+    Burst(chaser ? kChaserDeathBurst : kShooterDeathBurst, e->x, e->y, e->baseColor);
 }
 
 // Touching enemies drain the ship; they take nothing and neither is pushed away.
@@ -37,8 +36,8 @@ void TouchShip(const CEnemy* e) {
     if (dx * dx + dy * dy > reach * reach) return;
 
     P1->health -= P1->maxHealth * 0.01f * Delta;
-    Burst(PD_OUTWARD, std::fabs(P1->x + e->x) / 2.0f, std::fabs(P1->y + e->y) / 2.0f, 8.0f, 2, 2.0f,
-          0.0f, 360.0f, 10, 5.0f, P1->color.WithAlpha(0.5f), 2);
+    Burst(kContactSparks, std::fabs(P1->x + e->x) / 2.0f, std::fabs(P1->y + e->y) / 2.0f,
+          P1->color.WithAlpha(0.5f));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 CEnemyShooter::CEnemyShooter(int sides, float x, float y, float radius, float alpha, float speed,
                              float turnRate, float health, ol::Rgba color)
     : CEnemy(sides, x, y, radius, alpha, speed, turnRate, health, color) {
-    Burst(PD_INWARD, x, y, 12.0f, 4, 1.5f, 0.0f, 360.0f, 100, 5.0f, color, 50);
+    Burst(kEnemySpawnBurst, x, y, color);
     CreateNGon();
     placement = new ol::Placement(ol::Vec2D(x, y), 0.0f, 1.0f, ol::Vec2D(0.0f, 0.0f));
 }

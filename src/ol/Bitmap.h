@@ -42,8 +42,9 @@ public:
     bool IsValid() const { return width > 0 && height > 0; }
     int Width() const { return width; }
     int Height() const { return height; }
-    // Releases the image and its texture; the bitmap is invalid afterwards.
-    void Destroy(bool eraseCopy = false);
+    // Releases the image and its texture; the bitmap is invalid afterwards
+    // (and may be destroyed again).
+    void Destroy();
 
     // Natural size, top-left at (x, y).
     void Blit(float x, float y, float opacity = 1.0f) const;

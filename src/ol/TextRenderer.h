@@ -25,7 +25,8 @@ public:
     // Ascender times the number of lines.
     int Height(const std::string& text) const;
     int Width(const std::string& text) const;
-    void Destroy(bool eraseCopy = false);
+    // Releases the font and its glyphs; the renderer is invalid afterwards.
+    void Destroy();
 
 private:
     struct Impl;

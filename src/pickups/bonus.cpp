@@ -7,6 +7,13 @@
 #include "shots/laser.h"
 #include "world/world.h"
 
+namespace {
+
+// However a pick-up ends (expiry, collection, shutdown), it bursts in its colour.
+constexpr BurstRecipe kPickupEndBurst{PD_OUTWARD, 8.0f, 4, 0.2f, 0.0f, 360.0f, 25, 20.0f, 25};
+
+}  // namespace
+
 CBonus::CBonus(short type, float x, float y, float size, float life, float opacity, ol::Rgba color)
     : type(type),
       x(x),
@@ -23,7 +30,7 @@ CBonus::CBonus(short type, float x, float y, float size, float life, float opaci
       sizeDir(-1),
       color(color) {}
 
-CBonus::~CBonus() { Burst(PD_OUTWARD, x, y, 8.0f, 4, 0.2f, 0.0f, 360.0f, 25, 20.0f, color, 25); }
+CBonus::~CBonus() { Burst(kPickupEndBurst, x, y, color); }
 
 void CBonus::ThinkTransform() {
     if (size >= maxSize)

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A pick-up collected bursts in its colour, besides the burst of its end.
+constexpr BurstRecipe kCollectionBurst{PD_OUTWARD, 8.0f, 4, 1.0f, 0.0f, 360.0f, 50, 5.0f, 50};
+
 constexpr float kBonusLife = 10.0f;
 constexpr float kBonusOpacity = 0.8f;
 constexpr int kMaxBombTargets = 5;
@@ -52,7 +55,7 @@ bool InReach(const CPlayer& ship, const CBonus& bonus) {
 }
 
 void CollectionBurst(const CBonus& bonus) {
-    Burst(PD_OUTWARD, bonus.x, bonus.y, 8.0f, 4, 1.0f, 0.0f, 360.0f, 50, 5.0f, bonus.color, 50);
+    Burst(kCollectionBurst, bonus.x, bonus.y, bonus.color);
 }
 
 }  // namespace

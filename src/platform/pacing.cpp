@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "world/rate.h"
+
 namespace platform {
 
 namespace {
@@ -13,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPausedRest = std::chrono::milliseconds(20);
 
 bool sleeping = false;
-int rate = kDefaultFrameRate;
+int rate = kRuleFrameRate;
 bool rateKnown = false;
 Clock::duration period{};
 Clock::time_point due{};
@@ -23,7 +25,7 @@ Clock::time_point due{};
 void StartPacing(bool swapsSynced, int refreshRate) {
     sleeping = !swapsSynced;
     rateKnown = refreshRate > 0;
-    rate = rateKnown ? refreshRate : kDefaultFrameRate;
+    rate = rateKnown ? refreshRate : kRuleFrameRate;
     period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
     due = Clock::time_point{};
 }

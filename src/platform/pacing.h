@@ -6,13 +6,9 @@
 
 namespace platform {
 
-// The rate frames are paced to where the display's own rate is not known:
-// the rate the rules are written for.
-constexpr int kDefaultFrameRate = 85;
-
 // Chooses the pacing for the screen just opened: none of our own where the
 // driver synchronises swaps to the display, else sleeping to refreshRate
-// frames a second (kDefaultFrameRate where it is 0, unknown).
+// frames a second (kRuleFrameRate where it is 0, unknown).
 void StartPacing(bool swapsSynced, int refreshRate);
 // What StartPacing chose, in words for the player's notes.
 std::string PacingInWords();

@@ -7,6 +7,8 @@
 
 #include "ol/core/Util.h"
 
+namespace platform {
+
 namespace {
 
 bool padsStarted = false;
@@ -121,3 +123,5 @@ void StopPads() {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     padsStarted = false;
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 // plays; when it goes, the next one still connected takes over.
 #include <optional>
 
+namespace platform {
+
 // One reading of a pad. Sticks run -1..1 with right and down positive.
 struct PadState {
     float leftX = 0.0f, leftY = 0.0f;
@@ -35,3 +37,5 @@ PadReading ReadPads();
 void RumblePad(float strength, int ms);
 // Stops any rumble, lets go of the pad and shuts SDL's layer down.
 void StopPads();
+
+}  // namespace platform

@@ -11,6 +11,14 @@
 
 namespace {
 
+// The ship's bursts, in its colour (the death burst at half alpha). The hit
+// sparks fly away from the ship's centre through the point hit.
+// clang-format off
+//                                     dir         size   spread speed angle spread  max  life   count
+constexpr BurstRecipe kShipDeathBurst {PD_OUTWARD, 16.0f, 4,     5.0f, 0.0f, 360.0f, 200, 60.0f, 200};
+constexpr BurstRecipe kShipHitSparks  {PD_OUTWARD, 8.0f,  2,     5.0f, 0.0f, 60.0f,  5,   10.0f, 5};
+// clang-format on
+
 bool Held(InputKey arrow, InputKey letter) { return Input.Held(arrow) || Input.Held(letter); }
 
 // Keeps a velocity component within -limit..limit.
@@ -57,8 +65,12 @@ CPlayer::CPlayer(float x, float y, float radius, float maxSpeed, float maxHealth
       color(color),
       weapon(new CParticleCannon(20.0f, 60.0f)) {}
 
+CPlayer* NewShip(float x, float y) {
+    return new CPlayer(x, y, 25.0f, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+}
+
 CPlayer::~CPlayer() {
-    Burst(PD_OUTWARD, x, y, 16.0f, 4, 5.0f, 0.0f, 360.0f, 200, 60.0f, color.WithAlpha(0.5f), 200);
+    Burst(kShipDeathBurst, x, y, color.WithAlpha(0.5f));
     delete weapon;
     weapon = nullptr;
 }
@@ -112,7 +124,7 @@ void CPlayer::ThinkGetHit(int index) {
     if (health < 0) health = 0;
 
     const float hitAngle = atan2f(dy, dx) * 180.0 / kPi;
-    Burst(PD_OUTWARD, shot->x, shot->y, 8.0f, 2, 5.0f, hitAngle, 60.0f, 5, 10.0f, color, 5);
+    Burst(kShipHitSparks.WithAngle(hitAngle), shot->x, shot->y, color);
 
     KillEShot(index);
 }

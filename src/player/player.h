@@ -34,5 +34,8 @@ public:
     CWeapon* weapon;  // owned; never null while the ship lives
 };
 
+// The ship every run starts with, at (x, y): radius 25, top speed 2, health 5, orange.
+CPlayer* NewShip(float x, float y);
+
 void ThinkPlayer();
 void DrawPlayer();

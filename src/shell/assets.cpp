@@ -126,8 +126,6 @@ std::vector<std::string> RequiredFiles() {
 }
 
 void ReleaseBitmap(ol::Bitmap*& bitmap) {
-    if (bitmap == nullptr) return;
-    bitmap->Destroy(false);
     delete bitmap;
     bitmap = nullptr;
 }
@@ -191,10 +189,7 @@ void ShareImageTexture() {
 
 void KillImages() {
     for (const NumberedSet& set : kNumberedSets) {
-        for (ol::Bitmap* bitmap : *set.list) {
-            bitmap->Destroy(false);
-            delete bitmap;
-        }
+        for (ol::Bitmap* bitmap : *set.list) delete bitmap;
         set.list->clear();
     }
 }
@@ -204,7 +199,10 @@ void KillCursorAndBackground() {
     ReleaseBitmap(BmpBG);
 }
 
-void KillFonts() { FPSFONT.Destroy(false); }
+void KillFonts() {
+    FPSFONT.Destroy();
+    MFont.Destroy();
+}
 
 std::vector<std::string> MissingAssets() {
     std::vector<std::string> missing;

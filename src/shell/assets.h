@@ -15,6 +15,7 @@ void LoadFonts();
 // Puts the images drawn every frame (all but the background) into one texture.
 void ShareImageTexture();
 void KillImages();
+// Both fonts, while the kit that drew them still runs.
 void KillFonts();
 void KillCursorAndBackground();
 // Names of the required assets that did not load; empty when all are there.

@@ -27,17 +27,17 @@ ShipSeen LookAtShip() {
 
 }  // namespace
 
-void StartLivePad() { StartPads(); }
+void StartLivePad() { platform::StartPads(); }
 
 void ResetLivePad() {
     padMemory = PadMemory();
     shipSeen = ShipSeen();
     readThisFrame = false;
-    RumblePad(0.0f, 0);
+    platform::RumblePad(0.0f, 0);
 }
 
 InputSnapshot AddLivePad(const InputSnapshot& fromDesk, bool& padLost) {
-    const PadReading reading = ReadPads();
+    const platform::PadReading reading = platform::ReadPads();
     readThisFrame = true;
     padLost = reading.lost;
     // The mouse owns the aim again until a pad's right stick takes it.
@@ -52,9 +52,9 @@ void RumbleOnShipHarm() {
     const std::optional<Jolt> jolt = JoltFor(shipSeen, LookAtShip());
     if (!live) return;
     if (Input.paused)
-        RumblePad(0.0f, 0);
+        platform::RumblePad(0.0f, 0);
     else if (jolt)
-        RumblePad(jolt->strength, jolt->ms);
+        platform::RumblePad(jolt->strength, jolt->ms);
 }
 
-void StopLivePad() { StopPads(); }
+void StopLivePad() { platform::StopPads(); }

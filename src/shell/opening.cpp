@@ -21,7 +21,7 @@ void SpawnOpeningEnemy() {
 }  // namespace
 
 void CreateOpening() {
-    P1 = new CPlayer(ScreenW / 2, ScreenH / 2, 25.0f, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+    P1 = NewShip(ScreenW / 2, ScreenH / 2);
     for (int i = 0; i < 10; ++i) SpawnOpeningEnemy();
     Bonus.push_back(new CBomb(0, ScreenW / 2 - 100, ScreenH / 2, 45.0f, 10.0f, 0.8f, kBombColor));
 }

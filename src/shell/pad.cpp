@@ -21,7 +21,7 @@ unsigned StickKeys(float x, float y) {
     return keys;
 }
 
-unsigned PadKeys(const PadState& pad) {
+unsigned PadKeys(const platform::PadState& pad) {
     unsigned keys = StickKeys(pad.leftX, pad.leftY);
     if (pad.padLeft) keys |= IK_LEFT;
     if (pad.padRight) keys |= IK_RIGHT;
@@ -42,7 +42,7 @@ void FollowMouse(const InputSnapshot& desk, PadMemory& memory) {
     memory.mouseY = desk.mouseY;
 }
 
-void TakeAim(const PadState& pad, PadMemory& memory) {
+void TakeAim(const platform::PadState& pad, PadMemory& memory) {
     const float travel = Travel(pad.rightX, pad.rightY);
     if (travel < kPadDeadZone) return;
     memory.aiming = true;
@@ -50,15 +50,15 @@ void TakeAim(const PadState& pad, PadMemory& memory) {
     memory.aimY = pad.rightY / travel;
 }
 
-bool Firing(const PadState& pad) {
+bool Firing(const platform::PadState& pad) {
     return pad.shoulder || pad.trigger > kPadTriggerTravel ||
            Travel(pad.rightX, pad.rightY) > kPadFireTravel;
 }
 
 }  // namespace
 
-InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const PadState& pad, const PadScene& scene,
-                       PadMemory& memory) {
+InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const platform::PadState& pad,
+                       const PadScene& scene, PadMemory& memory) {
     InputSnapshot input = fromDesk;
     input.keys |= PadKeys(pad);
     FollowMouse(fromDesk, memory);

@@ -38,8 +38,8 @@ constexpr float kPadAimReach = 160.0f;
 // The snapshot with the pad's part added to what the keyboard and mouse gave
 // (fromDesk). The mouse owns the aim until the right stick leaves its dead
 // zone, and again as soon as the mouse moves.
-InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const PadState& pad, const PadScene& scene,
-                       PadMemory& memory);
+InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const platform::PadState& pad,
+                       const PadScene& scene, PadMemory& memory);
 
 // A shake of the pad: strength 0..1 for ms milliseconds.
 struct Jolt {

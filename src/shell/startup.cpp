@@ -129,7 +129,7 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     set_close_button_callback(CloseButtonAction);
     // A run already ended has no use for a window or its assets.
     if (!Game) return true;
-    request_refresh_rate(85);
+    request_refresh_rate(kRuleFrameRate);
     if (!OpenScreen(width, height, presentation, get_refresh_rate())) {
         Game = false;
         return false;

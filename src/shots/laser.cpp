@@ -14,6 +14,10 @@ using shotcommon::SinDeg;
 
 namespace {
 
+// A beam's two side sprays: headed at right angles to it (the angle is each
+// side's), one particle added at each step of the beam.
+constexpr BurstRecipe kBeamSideSpray{PD_OUTWARD, 15.0f, 5, 0.1f, 0.0f, 60.0f, 50, 20.0f, 1};
+
 // Lasers and beams fade faster than point shots: 0.5 a frame at 85 fps.
 void AgeLineShot(CShot& shot) { AgeShot(shot, 0.5); }
 
@@ -82,10 +86,9 @@ CParticleBeam::CParticleBeam(int generation, float x, float y, float size, float
 // The whole beam is laid down at once: 80 jittered steps from the firing
 // point, with a side spray at each of the first steps.
 void CParticleBeam::CreateBeam(int particleCap) {
-    CEmitter* sideA =
-        AddEmitter(PD_OUTWARD, x, y, 15.0f, 5, 0.1f, angle + 90, 60.0f, particleCap, 20.0f, color);
-    CEmitter* sideB =
-        AddEmitter(PD_OUTWARD, x, y, 15.0f, 5, 0.1f, angle - 90, 60.0f, particleCap, 20.0f, color);
+    const BurstRecipe spray = kBeamSideSpray.WithMaxParticles(particleCap);
+    CEmitter* sideA = AddEmitter(spray.WithAngle(angle + 90), x, y, color);
+    CEmitter* sideB = AddEmitter(spray.WithAngle(angle - 90), x, y, color);
 
     for (int step = 0; step < 4000; step += 50) {
         points.push_back(new ol::Vec2D(headX, headY));
@@ -97,8 +100,8 @@ void CParticleBeam::CreateBeam(int particleCap) {
         headY += dy * 20 * Delta;
         sideA->x = sideB->x = headX;
         sideA->y = sideB->y = headY;
-        sideA->AddParticles(1);
-        sideB->AddParticles(1);
+        sideA->AddParticles(spray.count);
+        sideB->AddParticles(spray.count);
     }
 }
 

@@ -18,6 +18,9 @@ void MovePointShot(CShot& shot) {
     shot.y += SinDeg(shot.angle) * shot.speed * Delta;
 }
 
+// A star of generation 0 bursts in its colour as it ends.
+constexpr BurstRecipe kStarBurst{PD_OUTWARD, 15.0f, 5, 1.0f, 0.0f, 360.0f, 20, 10.0f, 20};
+
 // Protons and stars age 0.2 a frame at 85 fps.
 void AgePointShot(CShot& shot) { AgeShot(shot, 0.2); }
 
@@ -72,7 +75,7 @@ CStar::~CStar() { Multiply(1, 10); }
 void CStar::Multiply(int maxGeneration, int count) {
     if (generation >= maxGeneration) return;
 
-    Burst(PD_OUTWARD, x, y, 15.0f, 5, 1.0f, 0.0f, 360.0f, 20, 10.0f, color, 20);
+    Burst(kStarBurst, x, y, color);
 
     const int step = 360 / count;
     for (int i = 0; i < count; ++i) {

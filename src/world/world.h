@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ol/ol.h"
+#include "world/rate.h"
 
 class CPlayer;
 class CEnemy;
@@ -15,7 +16,8 @@ class CEmitter;
 // The main loop runs while true; the close button and stop signals clear it
 // from outside the game thread.
 extern std::atomic<bool> Game;
-// Frame-time factor: 85 / measured fps (1.0 at 85 fps); 0 before the first measurement.
+// Frame-time factor: kRuleFrameRate / measured fps (1.0 at 85 fps); 0 before the first
+// measurement.
 extern float Delta;
 extern float FPS;         // measured frames per second, rounded
 extern float CamX, CamY;  // world position of the screen's top-left corner, pixels

@@ -22,6 +22,7 @@
 
 #include "demo/demofile.h"
 #include "file_watch.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -60,11 +61,9 @@ void ExpectSame(const Demo& a, const Demo& b) {
 class DemoFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv_demofileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
         const fs::path path = dir / name;
@@ -74,6 +73,7 @@ protected:
         return path.string();
     }
 
+    qvtest::TempDir temp{"qv_demofile"};
     fs::path dir;
 };
 

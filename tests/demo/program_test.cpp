@@ -21,6 +21,7 @@
 
 #include "demo/demofile.h"
 #include "demo/run_program.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -35,11 +36,9 @@ using demo_run::RunDemo;
 class DemoProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv_demo_progXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
         const fs::path path = dir / name;
@@ -63,6 +62,7 @@ protected:
         return EncodeDemo(demo);
     }
 
+    qvtest::TempDir temp{"qv_demo_prog"};
     fs::path dir;
 };
 

@@ -25,6 +25,7 @@
 #include "shots/laser.h"
 #include "shots/proton.h"
 #include "shots/shot.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -33,14 +34,10 @@ namespace fs = std::filesystem;
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv_replayXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override {
-        Exit();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { Exit(); }
 
     // The bot plays frames frames (or until its run ends) into a demo file;
     // returns the digest it ended with.
@@ -71,6 +68,7 @@ protected:
         return WorldDigest();
     }
 
+    qvtest::TempDir temp{"qv_replay"};
     fs::path dir;
 };
 

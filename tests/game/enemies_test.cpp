@@ -19,9 +19,11 @@ CEnemyChaser* NewChaser(float x = 400.0f, float y = 300.0f) {
     return new CEnemyChaser(3, x, y, 7.5f, 1.0f, 1.0f, 2.0f, 0.5f, Colors[0]);
 }
 
-// The ship the game starts with, at a chosen place.
-CPlayer* NewShip(float x, float y, float radius = 25.0f) {
-    return new CPlayer(x, y, radius, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+// The ship the game starts with, of another size.
+CPlayer* SizedShip(float x, float y, float radius) {
+    CPlayer* ship = NewShip(x, y);
+    ship->radius = radius;
+    return ship;
 }
 
 void FinishSpawnIn(CEnemy* e) {
@@ -551,7 +553,7 @@ TEST_F(EnemyTest, SpawnPointsAvoidTheShipAndStayInTheWorld) {
     for (const Case& c :
          {Case{600.0f, 450.0f, 25.0f}, Case{600.0f, 450.0f, 400.0f}, Case{60.0f, 60.0f, 300.0f}}) {
         SCOPED_TRACE(c.radius);
-        P1 = NewShip(c.x, c.y, c.radius);
+        P1 = SizedShip(c.x, c.y, c.radius);
         const float keepOut = c.radius + 25.0f;
         for (int i = 0; i < 500; ++i) {
             float clock = 3.0f;
@@ -623,7 +625,7 @@ TEST_F(EnemyTest, NewShootersGrowCornersWithTheKillCount) {
 // corners (drawn for chasers too), then the two arrival bursts' particles
 // (two draws each). Whatever kind came out, the next draw must line up.
 TEST_F(EnemyTest, SpawnerDrawsInItsOrderForBothKinds) {
-    P1 = NewShip(600.0f, 450.0f, 200.0f);
+    P1 = SizedShip(600.0f, 450.0f, 200.0f);
     Kills = 200;  // level 6: the corners draw is rand() % 5
     std::set<bool> kindsSeen;
     for (unsigned seed = 1; seed < 40; ++seed) {

@@ -28,7 +28,7 @@ protected:
         StartLivePad();
         ResetLiveInput();
         // At the same place on the screen: the camera stands at the origin.
-        P1 = new CPlayer(kShipX, kShipY, 25, 2, 5, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+        P1 = NewShip(kShipX, kShipY);
     }
     void TearDown() override {
         StopLivePad();

@@ -13,6 +13,8 @@
 
 namespace {
 
+using platform::PadState;
+
 constexpr unsigned kArrows = IK_LEFT | IK_RIGHT | IK_UP | IK_DOWN;
 
 PadState Left(float x, float y) {

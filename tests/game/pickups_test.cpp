@@ -15,7 +15,7 @@ const ol::Rgba kGreen(0.5, 1.0, 0.5, 0.8);
 class PickupsTest : public WorldTest {
 protected:
     void AddShip(float x = 400, float y = 300) {
-        P1 = new CPlayer(x, y, 25, 2, 5, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+        P1 = NewShip(x, y);
     }
     template <class Kind>
     Kind* Add(float x, float y, short type = 0, float size = 45.0f) {

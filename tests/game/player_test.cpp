@@ -14,7 +14,7 @@ class PlayerTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        P1 = new CPlayer(400, 300, 25, 2, 5, kShipColor);
+        P1 = NewShip(400, 300);
     }
     // One ship step with the pointer kept over the ship's centre, so that the
     // aim does not matter.

@@ -20,6 +20,7 @@
 #include "ol/core/File.h"
 #include "ol/core/Png.h"
 #include "shell/screenshot.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -41,11 +42,9 @@ bool Contains(const std::string& text, const std::string& part) {
 class Screenshots : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv_shotsXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temp.Ok());
+        root = temp.Path();
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // Places with the given folders only: no lookup of the player's folders.
     ShotPlaces Places(const std::vector<fs::path>& folders) {
@@ -110,6 +109,7 @@ protected:
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "sshot.png.part"))) << folder;
     }
 
+    qvtest::TempDir temp{"qv_shots"};
     fs::path root;
     ol::Bitmap shot{40, 30};
 };

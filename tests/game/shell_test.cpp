@@ -20,6 +20,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shots/proton.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -259,20 +260,17 @@ TEST(Palette, SevenColoursWithAlpha180) {
     }
 }
 
-// A temporary directory of numbered image pairs, removed afterwards.
+// A temporary folder of numbered image pairs.
 class NumberedImages : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        char pattern[] = "/tmp/qv_loaderXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = std::string(pattern) + "/";
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path().string() + "/";
     }
     void TearDown() override {
         for (ol::Bitmap* b : list) delete b;
         list.clear();
-        for (const std::string& f : written) unlink(f.c_str());
-        rmdir(dir.c_str());
         ShellTest::TearDown();
     }
     // Image n is n pixels wide, so the list shows which files it holds.
@@ -283,12 +281,10 @@ protected:
         image.rgba.assign(n * 2 * 4, 200);
         const std::string file = dir + std::to_string(n) + ".png";
         ASSERT_TRUE(ol::WritePng(file, image));
-        written.push_back(file);
     }
     void WriteAlpha(int n) {
         const std::string file = dir + std::to_string(n) + "_a.png";
         ASSERT_TRUE(ol::WritePngGrey(file, n, 2, std::vector<unsigned char>(n * 2, 128)));
-        written.push_back(file);
     }
     void WritePair(int n) {
         WriteColour(n);
@@ -300,8 +296,8 @@ protected:
         return widths;
     }
 
+    qvtest::TempDir temp{"qv_loader"};
     std::string dir;
-    std::vector<std::string> written;
     std::vector<ol::Bitmap*> list;
 };
 
@@ -472,6 +468,11 @@ TEST_F(ShellTest, OpeningEnemiesVaryBetweenRuns) {
 
 TEST_F(ShellTest, ExitLeavesNothingBehind) {
     CreateOpening();
+    // Any font does: these are never drawn.
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const ol::Rgba white(1.0, 1.0, 1.0, 1.0);
+    ASSERT_TRUE(FPSFONT.Load(font, 15, 15, white, 0, true));
+    ASSERT_TRUE(MFont.Load(font, 20, 15, white, 0, true));
     // A first-generation star leaves children and a burst as it is deleted.
     Shots.push_back(new CStar(0, 100.0f, 100.0f, 20.0f, 0.0f, 1.0f, 2.0f,
                               ol::Rgba(1.0, 1.0, 1.0, 1.0), 5.0f, 1.0f));
@@ -490,6 +491,8 @@ TEST_F(ShellTest, ExitLeavesNothingBehind) {
     EXPECT_TRUE(Emitters.empty());
     EXPECT_EQ(BmpCursor, nullptr);
     EXPECT_EQ(BmpBG, nullptr);
+    EXPECT_FALSE(FPSFONT.IsValid());
+    EXPECT_FALSE(MFont.IsValid());
     EXPECT_EQ(LiveParticleCount(), 0);
 }
 

@@ -490,7 +490,7 @@ TEST_F(ShotsTest, TheLastShotsFirstChildSlidesIntoItsPlaceAndWaits) {
 }
 
 TEST_F(ShotsTest, EnemyShotsThatReachTheShipHurtItAndGo) {
-    P1 = new CPlayer(400, 300, 25, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+    P1 = NewShip(400, 300);
     EShots.push_back(NewProton(374, 300));  // one step short of the rim
     EShots.push_back(NewProton(100, 100));
 
@@ -503,7 +503,7 @@ TEST_F(ShotsTest, EnemyShotsThatReachTheShipHurtItAndGo) {
 }
 
 TEST_F(ShotsTest, TheEnemyShotBehindAnExpiredOneIsNeitherMovedNorTested) {
-    P1 = new CPlayer(400, 300, 25, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+    P1 = NewShip(400, 300);
     EShots.push_back(NewProton(400, 300, 1));
     EShots[0]->age = 0.9f;  // expires on the ship without touching it
     EShots.push_back(NewProton(400, 300));

@@ -12,6 +12,7 @@
 #include "ol/Bitmap.h"
 #include "ol/core/Png.h"
 #include "ol/core/Util.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -34,10 +35,9 @@ int CountLogLines(const std::string& err) {
 class BitmapLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ol_bitmap_" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
@@ -74,6 +74,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    qvtest::TempDir temp{"ol_bitmap"};
     fs::path dir;
 };
 
@@ -169,13 +170,13 @@ TEST_F(BitmapLoadTest, EmptyBitmapSavesAndDestroyInvalidates) {
     EXPECT_EQ(back.width, 6);
     EXPECT_EQ(back.height, 4);
 
-    bmp.Destroy(false);
+    bmp.Destroy();
     EXPECT_FALSE(bmp.IsValid());
     EXPECT_TRUE(bmp.Pixels().empty());
     testing::internal::CaptureStderr();
     EXPECT_FALSE(bmp.Save(Path("again.png")));
     EXPECT_EQ(CountLogLines(testing::internal::GetCapturedStderr()), 1);
-    bmp.Destroy(false);  // twice is harmless
+    bmp.Destroy();  // twice is harmless
 
     testing::internal::CaptureStderr();
     const ol::Bitmap none(0, 5);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ol/TextRenderer.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -70,14 +71,15 @@ TEST(TextRenderer, MissingFontFailsWithOneLineAndPrintsNothing) {
     font.Print("FPS: 85", 0, 25, 790, 1);
     EXPECT_EQ(font.Height("x"), 0);
     EXPECT_EQ(font.Width("x"), 0);
-    font.Destroy(false);
+    font.Destroy();
 }
 
 // Whatever stands in place of a font is refused at once, on one line that
 // says why; a pipe or device is never read (a pipe would block for ever).
 TEST(TextRenderer, AnythingButAFontFailsWithItsReason) {
-    const fs::path dir = fs::temp_directory_path() / ("qv_font_test_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const qvtest::TempDir temp("qv_font_test");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path dir = temp.Path();
     std::ofstream(dir / "text.ttf") << "not a font at all, only some words\n";
     std::ofstream(dir / "empty.ttf");
     {
@@ -113,14 +115,13 @@ TEST(TextRenderer, AnythingButAFontFailsWithItsReason) {
         EXPECT_NE(err.find("'" + path + "'"), std::string::npos) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
     }
-    fs::remove_all(dir);
 }
 
 TEST(TextRenderer, LoadedButNoScreenPrintsNothingAndDestroysCleanly) {
     ol::TextRenderer font;
     ASSERT_TRUE(font.Load(kFont, 15, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0), 12, false));
     font.Print("Refresh Rate: 60", 0, 45, 790, 1);
-    font.Destroy(false);
+    font.Destroy();
     EXPECT_FALSE(font.IsValid());
     // Loading again after a destroy works, and a second load replaces the first.
     ASSERT_TRUE(font.Load(kFont, 15, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0)));

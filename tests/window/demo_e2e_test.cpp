@@ -4,14 +4,16 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "demo/demofile.h"
+#include "window/demo_writer.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
+#include "window/recorded_so_far.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -32,11 +34,10 @@ class DemoInAWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (e.g. Xvfb)";
-        char pattern[] = "/tmp/qv_demo_e2eXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    qvtest::TempDir temp{"qv_demo_e2e"};
     fs::path dir;
     qvtest::XConnection x;
 };
@@ -47,15 +48,17 @@ TEST_F(DemoInAWindow, RecordedPlayReplaysAlikeInAWindowAndWithout) {
     ASSERT_TRUE(game.Start({"record", file, "-hi"}, kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     EXPECT_EQ(x.Size(game.window), std::make_pair(1024, 768));
-    // Fly about firing, turning the aim, then quit with Escape.
+    // Fly about firing, turning the aim, a second's frames each way, then
+    // quit with Escape.
+    const qvtest::RecordingWatch recording(file);
     ASSERT_TRUE(game.Point(900, 200));
     ASSERT_TRUE(game.ButtonDown(1));
     ASSERT_TRUE(game.KeyDown("d"));
-    qvtest::Sleep(1.0);
+    ASSERT_TRUE(recording.Played(85));
     game.Point(300, 600);
     game.KeyUp("d");
     ASSERT_TRUE(game.KeyDown("Down"));
-    qvtest::Sleep(1.0);
+    ASSERT_TRUE(recording.Played(85));
     game.KeyUp("Down");
     game.ButtonUp(1);
     // Until the run ends the demo is only being written.
@@ -79,15 +82,7 @@ TEST_F(DemoInAWindow, RecordedPlayReplaysAlikeInAWindowAndWithout) {
 
 TEST_F(DemoInAWindow, ReplayShowsTheDemosScreenAndStopsOnEscape) {
     // Two minutes at its recorded pace of 85 frames a second.
-    Demo demo;
-    DemoFrame still;
-    still.delta = 1.0f;
-    demo.frames.assign(10200, still);
-    const std::string file = (dir / "long.qvd").string();
-    const std::vector<unsigned char> bytes = EncodeDemo(demo);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    const std::string file = qvtest::WriteStillDemo(dir / "long.qvd", 10200, 1.0f);
 
     GameProcess watch;
     ASSERT_TRUE(watch.Start({"play", file}, kDemo));
@@ -103,31 +98,18 @@ TEST_F(DemoInAWindow, ReplayShowsTheDemosScreenAndStopsOnEscape) {
     EXPECT_NE(watch.Stdout().find("(stopped)"), std::string::npos) << watch.Stdout();
 }
 
-// Writes a demo of frames frames, each with the given Delta.
-std::string WriteDemo(const fs::path& file, size_t frames, float delta) {
-    Demo demo;
-    DemoFrame still;
-    still.delta = delta;
-    demo.frames.assign(frames, still);
-    const std::vector<unsigned char> bytes = EncodeDemo(demo);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return file.string();
-}
-
 // A frame that took the recording machine a long time (a Delta of 1000 would
 // be nearly 12 s) is shown for a second at most, and the player can still stop
 // the replay at once.
 TEST_F(DemoInAWindow, LongRecordedFramesAreShownBrieflyAndStopAtOnce) {
-    const std::string slow = WriteDemo(dir / "slow.qvd", 6, 1000.0f);
+    const std::string slow = qvtest::WriteStillDemo(dir / "slow.qvd", 6, 1000.0f);
     GameProcess whole;
     ASSERT_TRUE(whole.Start({"play", slow}, kDemo));
     // Unbounded it would take 70 s.
     EXPECT_EQ(whole.WaitExit(40.0), 0) << whole.Stderr();
     EXPECT_NE(whole.Stdout().find("frames 6 of 6"), std::string::npos) << whole.Stdout();
 
-    const std::string endless = WriteDemo(dir / "endless.qvd", 500, 1000.0f);
+    const std::string endless = qvtest::WriteStillDemo(dir / "endless.qvd", 500, 1000.0f);
     for (const char* how : {"Escape", "SIGTERM"}) {
         SCOPED_TRACE(how);
         GameProcess watch;
@@ -179,7 +161,7 @@ TEST_F(DemoInAWindow, EveryEndOfARecordingKeepsADemoThatAgreesWithItself) {
             std::error_code missing;
             return fs::file_size(file + ".part", missing) > kDemoHeaderBytes && !missing;
         })) << game.Stderr();
-        qvtest::Sleep(0.2);
+        ASSERT_TRUE(qvtest::RecordingWatch(file).Played(15)) << game.Stderr();
         if (c.sig == 0)
             ASSERT_TRUE(game.KeyDown("Escape"));
         else if (c.sig == -1)

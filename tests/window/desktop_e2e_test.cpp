@@ -27,6 +27,7 @@
 #include "window/game_process.h"
 #include "window/recorded_so_far.h"
 #include "window/own_x_server.h"
+#include "temp_dir.h"
 #include "world/world.h"
 
 namespace {
@@ -34,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using qvtest::GameProcess;
 using qvtest::kDemo;
-using qvtest::RecordedSoFar;
 using qvtest::WaitFor;
 
 // A helper program of the test's, its standard output read as it goes.
@@ -109,14 +109,12 @@ protected:
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
         ASSERT_TRUE(WaitFor(30.0, [&] { return !Cardinals(DefaultRootWindow(display), check).empty(); }))
             << "openbox did not start";
-        char pattern[] = "/tmp/qv_desktopXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
         demo = (dir / "run.qvd").string();
     }
     void TearDown() override {
         if (display != nullptr) XCloseDisplay(display);
-        fs::remove_all(dir);
     }
 
     std::vector<long> Cardinals(Window w, Atom property) {
@@ -156,22 +154,10 @@ protected:
         ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
         ASSERT_TRUE(Played(ol::kFpsMaxWindow + 10));
     }
-    // Waits until n more frames have been recorded.
-    bool Played(size_t n) {
-        const size_t until = RecordedSoFar(demo + ".part").size() + n;
-        return WaitFor(qvtest::kStartSeconds,
-                       [&] { return RecordedSoFar(demo + ".part").size() >= until; });
-    }
-    // Waits until a frame recorded from now on passes test.
+    bool Played(size_t n) { return qvtest::RecordingWatch(demo).Played(n); }
     template <class Test>
     bool WaitForFrame(Test test) {
-        const size_t from = RecordedSoFar(demo + ".part").size();
-        return WaitFor(qvtest::kStartSeconds, [&] {
-            const std::vector<DemoFrame> frames = RecordedSoFar(demo + ".part");
-            for (size_t i = from; i < frames.size(); ++i)
-                if (test(frames[i].input)) return true;
-            return false;
-        });
+        return qvtest::RecordingWatch(demo).WaitForFrame(test);
     }
     // Waits until a frame is paused (or not), and then for one that no longer
     // sees the key that did it: two taps in frames next to each other are
@@ -188,6 +174,7 @@ protected:
     qvtest::OwnXServer server;
     HelperProcess windowManager;
     Display* display = nullptr;
+    qvtest::TempDir temp{"qv_desktop"};
     fs::path dir;
     std::string demo;
 };

@@ -19,6 +19,8 @@
 #include "demo/demofile.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
+#include "window/recorded_so_far.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -144,11 +146,11 @@ protected:
         ASSERT_EQ(look.Size(game.window), std::make_pair(w, h)) << game.Stderr();
     }
 
+    // Escape is held until the game has seen it and ended.
     void QuitCleanly() {
         ASSERT_TRUE(game.KeyDown("Escape"));
-        qvtest::Sleep(0.2);
-        game.KeyUp("Escape");
         EXPECT_EQ(game.WaitExit(), 0) << game.Stderr();
+        game.KeyUp("Escape");
         EXPECT_EQ(game.Stderr(), "");
     }
 
@@ -186,9 +188,9 @@ TEST_F(OnALargeDesktop, ScaleTwoOpensAWindowTwiceTheView) {
 // The run sees the pointer in view pixels, wherever it is on the monitor; a
 // recording keeps what the run saw, frame by frame.
 TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
-    char folder[] = "/tmp/qv_desktop_pointerXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/pointer.qvd";
+    const qvtest::TempDir folder("qv_desktop_pointer");
+    ASSERT_TRUE(folder.Ok());
+    const std::string file = (folder / "pointer.qvd").string();
     ASSERT_TRUE(game.Start({"record", file, "-f"}, qvtest::kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     qvtest::XConnection look(server.display);
@@ -197,9 +199,10 @@ TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
     // Frames run once the picture shows.
     ASSERT_TRUE(ShowsBetweenBars());
     // The monitor's centre, a point over the left bar and its bottom-right corner.
+    const qvtest::RecordingWatch recording(file);
     for (auto [px, py] : {std::pair{1280, 720}, std::pair{10, 700}, std::pair{kW - 1, kH - 1}}) {
         ASSERT_TRUE(game.Point(px, py));
-        qvtest::Sleep(1.0);
+        ASSERT_TRUE(recording.Played(20));
     }
     QuitCleanly();
     Demo recorded;
@@ -213,7 +216,6 @@ TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
     for (const auto& [vx, vy] : seen) {
         EXPECT_TRUE(vx >= 0 && vx < 800 && vy >= 0 && vy < 600) << vx << "," << vy;
     }
-    fs::remove_all(folder);
 }
 
 // A played demo's world does not depend on how a window shows it. The
@@ -223,9 +225,9 @@ TEST_F(OnALargeDesktop, ADemoReplaysAlikeHeadlessScaledAndFullScreen) {
     std::string error;
     ASSERT_TRUE(ReadDemo(QV_TEST_DEMOS "/played.qvd", played, error)) << error;
     ASSERT_GT(played.frames.size(), 150u);
-    char folder[] = "/tmp/qv_desktop_demoXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string demo = std::string(folder) + "/cut.qvd";
+    const qvtest::TempDir folder("qv_desktop_demo");
+    ASSERT_TRUE(folder.Ok());
+    const std::string demo = (folder / "cut.qvd").string();
     DemoWriter writer;
     ASSERT_TRUE(writer.Open(demo, played.header, error)) << error;
     for (size_t i = 0; i < 150; ++i) writer.Add(played.frames[i]);
@@ -245,7 +247,6 @@ TEST_F(OnALargeDesktop, ADemoReplaysAlikeHeadlessScaledAndFullScreen) {
     ASSERT_FALSE(headless.empty());
     EXPECT_EQ(digest({"-scale", "2"}), headless);
     EXPECT_EQ(digest({"-f"}), headless);
-    fs::remove_all(folder);
 }
 
 }  // namespace

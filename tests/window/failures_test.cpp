@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "demo/demofile.h"
+#include "window/demo_writer.h"
 #include "window/game_process.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -24,15 +25,14 @@ using qvtest::Lines;
 class StartFailures : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv_failuresXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
         // A copy of the game beside a data folder each case makes its own.
         fs::copy_file(kGame, dir / "quorvane");
         qvtest::SkipLeakScanInChildren();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
+    qvtest::TempDir temp{"qv_failures"};
     fs::path dir;
 };
 
@@ -75,9 +75,7 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
              demo.frames.resize(30);
              std::vector<unsigned char> bytes = EncodeDemo(demo);
              bytes.resize(bytes.size() - 5);
-             std::ofstream(cut, std::ios::binary)
-                 .write(reinterpret_cast<const char*>(bytes.data()),
-                        static_cast<std::streamsize>(bytes.size()));
+             qvtest::WriteBytes(cut, bytes);
          },
          {"demo", "play", cut}, {}, nullptr, {cut + ": ", "truncated"}, nullptr},
         {"recording onto a folder", [&](const fs::path&) { fs::create_directory(dir / "f.qvd"); },

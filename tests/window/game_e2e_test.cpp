@@ -12,6 +12,8 @@
 
 #include "ol/core/Png.h"
 #include "window/game_process.h"
+#include "window/saved_shots.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -163,7 +165,7 @@ TEST_F(GameRun, HoldingZSavesTheShownScreen) {
     HoldScreenshotKey();
     ASSERT_TRUE(WaitForFrames()) << "no " << kShot << "; stderr:\n" << game.Stderr();
     // A few more frames, so the saved picture is a later one than the first.
-    qvtest::Sleep(1.0);
+    ASSERT_TRUE(qvtest::ShotSavedAgain(5)) << game.Stderr();
     game.KeyUp("z");
     ASSERT_TRUE(game.KeyDown("Escape"));
     ExpectCleanExit();
@@ -226,16 +228,12 @@ class IncompleteCopy : public GameRun {
 protected:
     void SetUp() override {
         GameRun::SetUp();
-        char pattern[] = "/tmp/qv_gameXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
         fs::copy_file(kGame, dir / "quorvane");
         fs::copy(kGame.parent_path() / "data", dir / "data", fs::copy_options::recursive);
     }
-    void TearDown() override {
-        game.Kill();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { game.Kill(); }
 
     // Runs the copy and returns the one line the game wrote about it.
     std::string RefusalLine() {
@@ -247,6 +245,7 @@ protected:
         return lines.empty() ? "" : lines[0];
     }
 
+    qvtest::TempDir temp{"qv_game"};
     fs::path dir;
 };
 
@@ -320,7 +319,8 @@ TEST_F(IncompleteCopy, NonFilesAndHugeFilesInPlaceOfDataAreRefusedAtOnce) {
          },
          "unreadable: a named pipe, not a regular file"},
     };
-    const fs::path pristine = dir.string() + ".pristine";
+    const qvtest::TempDir aside("qv_game_pristine");
+    const fs::path pristine = aside / "data";
     fs::copy(dir / "data", pristine, fs::copy_options::recursive);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,7 +333,6 @@ TEST_F(IncompleteCopy, NonFilesAndHugeFilesInPlaceOfDataAreRefusedAtOnce) {
         EXPECT_FALSE(Contains(game.Stderr(), "read error")) << game.Stderr();
         EXPECT_LT(game.maxResidentKb, 512L * 1024) << "half a gigabyte or more spent refusing it";
     }
-    fs::remove_all(pristine);
 }
 
 // A data folder that is missing, not a folder, or closed to the player is

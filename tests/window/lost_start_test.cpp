@@ -17,6 +17,7 @@
 #include "demo/demofile.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ constexpr int kRuns = 21;
 // Kill moments spread over the first half second from a fixed seed: before
 // the connection, inside set_gfx_mode, while assets load.
 TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
-    char pattern[] = "/tmp/qv_lost_startXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const qvtest::TempDir temp("qv_lost_start");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path dir = temp.Path();
     srand(20261214u);
     // The player's earlier recording, which a run that records nothing keeps.
     Demo before;
@@ -101,7 +102,6 @@ TEST(LostDisplayDuringStartUp, EveryRunEndsWithOneLineAndStatusOne) {
             }
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace
@@ -132,9 +132,9 @@ TEST_F(FaultWatch, AFaultWithTheDisplayAliveStillCrashes) {
 }
 
 TEST_F(FaultWatch, AFaultWithTheServerGoneIsTheLostDisplay) {
-    char pattern[] = "/tmp/qv_fault_triggerXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path trigger = fs::path(pattern) / "go";
+    const qvtest::TempDir temp("qv_fault_trigger");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path trigger = temp / "go";
     for (int sig : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(sig);
         fs::remove(trigger);
@@ -154,16 +154,15 @@ TEST_F(FaultWatch, AFaultWithTheServerGoneIsTheLostDisplay) {
         EXPECT_EQ(Lines(run.Stderr()),
                   std::vector<std::string>{"ol: lost the connection to the X display"});
     }
-    fs::remove_all(pattern);
 }
 
 // The fault handler takes no lock: a thread that holds the partial-file
 // registry for good (a screenshot writer stuck mid-file) neither keeps the
 // lost display from ending the process nor leaves its partial file behind.
 TEST_F(FaultWatch, AWriterHoldingThePartialFileRegistryDoesNotKeepTheEndWaiting) {
-    char pattern[] = "/tmp/qv_fault_heldXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path trigger = fs::path(pattern) / "go", part = fs::path(pattern) / "shot.png.part";
+    const qvtest::TempDir temp("qv_fault_held");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path trigger = temp / "go", part = temp / "shot.png.part";
     OwnXServer server;
     ASSERT_TRUE(server.Ok()) << "no Xvfb of our own";
     GameProcess run;
@@ -182,7 +181,6 @@ TEST_F(FaultWatch, AWriterHoldingThePartialFileRegistryDoesNotKeepTheEndWaiting)
     EXPECT_EQ(Lines(run.Stderr()),
               std::vector<std::string>{"ol: lost the connection to the X display"});
     EXPECT_FALSE(fs::exists(part));
-    fs::remove_all(pattern);
 }
 
 }  // namespace

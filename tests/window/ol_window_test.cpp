@@ -14,6 +14,7 @@
 #include "ol/ol.h"
 #include "window/frame_reader.h"
 #include "window/screen_once.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -30,13 +31,10 @@ std::ostream& operator<<(std::ostream& o, const Px& p) {
     return o << "(" << p.r << ", " << p.g << ", " << p.b << ")";
 }
 
+// One folder for the whole program, removed as it ends.
 fs::path TempDir() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("ol_window_" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const qvtest::TempDir dir("ol_window");
+    return dir.Path();
 }
 
 // An opaque white w x h PNG, written once per size.
@@ -294,7 +292,7 @@ TEST_P(ScreenshotTest, SavesTheShownFrame) {
         ol::Bitmap shot(kW, kH);
         shot.CopyFromScreen(0, 0);
         ASSERT_TRUE(shot.Save(file));
-        shot.Destroy(false);
+        shot.Destroy();
     }
     ol::Image img;
     ASSERT_TRUE(ol::ReadPng(file, img));

@@ -24,6 +24,7 @@
 #include "window/game_process.h"
 #include "window/recorded_so_far.h"
 #include "window/screen_once.h"
+#include "temp_dir.h"
 #include "world/world.h"
 
 namespace {
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 using qvtest::DigestOf;
 using qvtest::GameProcess;
 using qvtest::kDemo;
-using qvtest::RecordedSoFar;
 
 std::string ReplayDigest(const std::vector<std::string>& args) {
     GameProcess run;
@@ -135,34 +135,18 @@ class PauseInAWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (e.g. Xvfb)";
-        char pattern[] = "/tmp/qv_pause_e2eXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
         file = (dir / "paused.qvd").string();
     }
-    void TearDown() override {
-        Exit();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { Exit(); }
 
-    // Waits until a frame recorded from now on passes test; the game is
-    // judged by its frames, however slowly a busy machine plays them.
     template <class Test>
     bool WaitForFrame(Test test) {
-        const size_t from = RecordedSoFar(file + ".part").size();
-        return qvtest::WaitFor(qvtest::kStartSeconds, [&] {
-            const std::vector<DemoFrame> frames = RecordedSoFar(file + ".part");
-            for (size_t i = from; i < frames.size(); ++i)
-                if (test(frames[i].input)) return true;
-            return false;
-        });
+        return qvtest::RecordingWatch(file).WaitForFrame(test);
     }
     // Lets the game play n more frames.
-    bool Play(size_t n) {
-        const size_t until = RecordedSoFar(file + ".part").size() + n;
-        return qvtest::WaitFor(qvtest::kStartSeconds,
-                               [&] { return RecordedSoFar(file + ".part").size() >= until; });
-    }
+    bool Play(size_t n) { return qvtest::RecordingWatch(file).Played(n); }
     // Holds P until a frame has seen it, then lets go until one has seen that.
     bool PressP(GameProcess& game) {
         return game.KeyDown("p") &&
@@ -181,6 +165,7 @@ protected:
         return StatesAfterEachFrame(frames, Look);
     }
 
+    qvtest::TempDir temp{"qv_pause_e2e"};
     fs::path dir;
     std::string file;
 };

@@ -88,7 +88,7 @@ protected:
     }
 
     static void AddShip(float x, float y) {
-        P1 = new CPlayer(x, y, 25, 2, 5, ol::Rgba(1.0, 0.7, 0.0, 1.0));
+        P1 = NewShip(x, y);
         // The pointer is Allegro's in a real window; hold the ship still and
         // aim it by hand instead.
         P1->aimAngle = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "window/game_process.h"
 
 namespace qvtest {
 
@@ -24,5 +25,33 @@ inline std::vector<DemoFrame> RecordedSoFar(const std::string& part) {
     if (!ParseDemo(bytes.data(), bytes.size(), demo, error)) return {};
     return demo.frames;
 }
+
+// A recording under way in another process, watched through its .part file:
+// the game is judged by the frames it recorded, however slowly a busy
+// machine plays them.
+class RecordingWatch {
+public:
+    explicit RecordingWatch(const std::string& demo) : part(demo + ".part") {}
+
+    // Waits until n more frames have been recorded.
+    bool Played(size_t n) const {
+        const size_t until = RecordedSoFar(part).size() + n;
+        return WaitFor(kStartSeconds, [&] { return RecordedSoFar(part).size() >= until; });
+    }
+    // Waits until a frame recorded from now on passes test (on its input).
+    template <class Test>
+    bool WaitForFrame(Test test) const {
+        const size_t from = RecordedSoFar(part).size();
+        return WaitFor(kStartSeconds, [&] {
+            const std::vector<DemoFrame> frames = RecordedSoFar(part);
+            for (size_t i = from; i < frames.size(); ++i)
+                if (test(frames[i].input)) return true;
+            return false;
+        });
+    }
+
+private:
+    std::string part;
+};
 
 }  // namespace qvtest

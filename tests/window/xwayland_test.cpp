@@ -14,6 +14,8 @@
 
 #include "ol/core/Png.h"
 #include "window/game_process.h"
+#include "window/saved_shots.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -26,9 +28,8 @@ using qvtest::kShot;
 class Weston {
 public:
     Weston() {
-        char pattern[] = "/tmp/qv_westonXXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        runtime = pattern;
+        if (!folder.Ok()) return;
+        runtime = folder.Path().string();
         const std::string log = runtime + "/weston.log";
         pid = fork();
         if (pid == 0) {
@@ -59,7 +60,6 @@ public:
             kill(-pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
-        if (!runtime.empty()) fs::remove_all(runtime);
     }
     Weston(const Weston&) = delete;
     Weston& operator=(const Weston&) = delete;
@@ -67,6 +67,7 @@ public:
     std::string display;
 
 private:
+    qvtest::TempDir folder{"qv_weston"};  // weston's runtime folder
     pid_t pid = -1;
     std::string runtime;
 };
@@ -110,12 +111,13 @@ TEST(UnderXWayland, FullScreenCoversTheOutputAndTheScreenshotShowsTheView) {
     ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [] { return fs::exists(kShot); }))
         << "no screenshot; stderr:\n"
         << game.Stderr();
-    qvtest::Sleep(1.0);  // later frames than the nearly black first ones
+    // Later frames than the nearly black first ones.
+    ASSERT_TRUE(qvtest::ShotSavedAgain(20)) << game.Stderr();
     game.KeyUp("z");
+    // Held until the game has seen it and ended.
     ASSERT_TRUE(game.KeyDown("Escape"));
-    qvtest::Sleep(0.2);
-    game.KeyUp("Escape");
     EXPECT_EQ(game.WaitExit(), 0) << game.Stderr();
+    game.KeyUp("Escape");
     EXPECT_EQ(game.Stderr(), "");
 
     // The view as shown, without the bars: 800x600 scaled to 720 rows.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ol/core/Png.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -162,8 +163,9 @@ int RunCommand(const std::string& command) {
 }
 
 TEST(Assets, GeneratorRedrawsTheSameFiles) {
-    const fs::path again = fs::temp_directory_path() / ("qv_assets_" + std::to_string(getpid()));
-    fs::remove_all(again);
+    const qvtest::TempDir temp("qv_assets");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path again = temp / "data";
     ASSERT_EQ(RunCommand(std::string("\"") + QV_GEN_ASSETS + "\" \"" + again.string() + "\""), 0);
     int compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(again)) {
@@ -174,18 +176,17 @@ TEST(Assets, GeneratorRedrawsTheSameFiles) {
     }
     // The pairs, the background and the window's icon in five sizes.
     EXPECT_EQ(compared, 2 * static_cast<int>(std::size(kPairs)) + 1 + 5);
-    fs::remove_all(again);
 }
 
 TEST(Assets, GeneratorFailsLoudlyOnBadOutput) {
-    const fs::path file =
-        fs::temp_directory_path() / ("qv_assets_file_" + std::to_string(getpid()));
+    const qvtest::TempDir temp("qv_assets_file");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path file = temp / "in_the_way";
     std::ofstream(file) << "in the way";
     const std::string gen = std::string("\"") + QV_GEN_ASSETS + "\"";
     EXPECT_NE(RunCommand(gen + " 2>/dev/null"), 0) << "no output directory given";
     EXPECT_NE(RunCommand(gen + " \"" + file.string() + "\" 2>/dev/null"), 0)
         << "output under a plain file";
-    fs::remove(file);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ol/core/Png.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ bool DarkOpaque(const unsigned char* p) {
 }
 
 TEST(Icons, EverySizeShowsTheShipRingOnADarkTile) {
-    const fs::path dir = fs::temp_directory_path() / ("qv_icons_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const qvtest::TempDir temp("qv_icons");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path dir = temp / "icons";
     const std::string command =
         std::string("\"") + QV_GEN_ASSETS + "\" --icons \"" + dir.string() + "\"";
     const int status = std::system(command.c_str());
@@ -60,7 +62,6 @@ TEST(Icons, EverySizeShowsTheShipRingOnADarkTile) {
         EXPECT_EQ(inside[3], 255);
         EXPECT_GT(inside[0], inside[2] + 100);
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

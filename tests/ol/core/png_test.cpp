@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -78,10 +80,9 @@ ol::Image Pattern(int w, int h, bool opaque) {
 class PngTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("qv_png_test_" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        ASSERT_TRUE(temp.Ok());
+        dir = temp.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
     // A real PNG file as libpng writes it, for damaging in tests.
@@ -116,6 +117,7 @@ protected:
         EXPECT_TRUE(grey.empty());
     }
 
+    qvtest::TempDir temp{"qv_png_test"};
     fs::path dir;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ol/core/Png.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ std::string StderrOf(const std::function<void()>& run) {
 }
 
 TEST(PngWriteReason, FailedFileCallsNameTheirCause) {
-    char pattern[] = "/tmp/qv_pngwriteXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const qvtest::TempDir temp("qv_pngwrite");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path dir = temp.Path();
     struct Case {
         const char* name;
         fs::path path;
@@ -110,7 +111,6 @@ TEST(PngWriteReason, FailedFileCallsNameTheirCause) {
             }
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "temp_dir.h"
+
 namespace {
 
 TEST(ToString, WritesAsAStreamDoes) {
@@ -80,8 +82,9 @@ TEST(Log, HiddenLinesStillKeepTheirReason) {
 // nothing once it has been cleared (it was renamed, or another now has its name).
 TEST(PartialFile, OnlyTheFileNamedNowIsRemoved) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("qv_partial_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const qvtest::TempDir temp("qv_partial");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path dir = temp.Path();
     const std::string part = (dir / "shot.png.part").string();
     auto make = [&] {
         std::FILE* f = std::fopen(part.c_str(), "w");
@@ -105,7 +108,6 @@ TEST(PartialFile, OnlyTheFileNamedNowIsRemoved) {
     ol::SetPartialFile(std::string(PATH_MAX, 'x'));
     ol::RemovePartialFile();
     EXPECT_TRUE(fs::exists(part));
-    fs::remove_all(dir);
 }
 
 // A lost display ends the process from whichever thread noticed, while
@@ -114,8 +116,9 @@ TEST(PartialFile, OnlyTheFileNamedNowIsRemoved) {
 TEST(PartialFileDeathTest, AnEndFromAnotherThreadNeverLeavesAPartialFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("qv_partial_end_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const qvtest::TempDir temp("qv_partial_end");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path dir = temp.Path();
     const std::string part = (dir / "shot.png.part").string(), done = (dir / "shot.png").string();
     srand(11);
     for (int run = 0; run < 20; ++run) {
@@ -142,7 +145,6 @@ TEST(PartialFileDeathTest, AnEndFromAnotherThreadNeverLeavesAPartialFile) {
             << "run " << run;
         EXPECT_FALSE(fs::exists(part)) << "run " << run;
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace
