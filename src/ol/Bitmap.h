@@ -42,9 +42,10 @@ public:
     bool IsValid() const { return width > 0 && height > 0; }
     int Width() const { return width; }
     int Height() const { return height; }
-    // Releases the image and its texture; the bitmap is invalid afterwards
-    // (and may be destroyed again).
-    void Destroy();
+    // Releases the image and its texture; the bitmap is invalid afterwards.
+    // The image in memory and its texture always go together: eraseCopy is
+    // the callers' form of the call and changes nothing.
+    void Destroy(bool eraseCopy = false);
 
     // Natural size, top-left at (x, y).
     void Blit(float x, float y, float opacity = 1.0f) const;

@@ -25,8 +25,8 @@ public:
     // Ascender times the number of lines.
     int Height(const std::string& text) const;
     int Width(const std::string& text) const;
-    // Releases the font and its glyphs; the renderer is invalid afterwards.
-    void Destroy();
+    // Releases the font and its glyphs; eraseCopy, as for bitmaps, changes nothing.
+    void Destroy(bool eraseCopy = false);
 
 private:
     struct Impl;

@@ -126,6 +126,8 @@ std::vector<std::string> RequiredFiles() {
 }
 
 void ReleaseBitmap(ol::Bitmap*& bitmap) {
+    if (bitmap == nullptr) return;
+    bitmap->Destroy(false);
     delete bitmap;
     bitmap = nullptr;
 }
@@ -189,7 +191,10 @@ void ShareImageTexture() {
 
 void KillImages() {
     for (const NumberedSet& set : kNumberedSets) {
-        for (ol::Bitmap* bitmap : *set.list) delete bitmap;
+        for (ol::Bitmap* bitmap : *set.list) {
+            bitmap->Destroy(false);
+            delete bitmap;
+        }
         set.list->clear();
     }
 }
@@ -199,10 +204,7 @@ void KillCursorAndBackground() {
     ReleaseBitmap(BmpBG);
 }
 
-void KillFonts() {
-    FPSFONT.Destroy();
-    MFont.Destroy();
-}
+void KillFonts() { FPSFONT.Destroy(false); }
 
 std::vector<std::string> MissingAssets() {
     std::vector<std::string> missing;

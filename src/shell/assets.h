@@ -15,7 +15,8 @@ void LoadFonts();
 // Puts the images drawn every frame (all but the background) into one texture.
 void ShareImageTexture();
 void KillImages();
-// Both fonts, while the kit that drew them still runs.
+// FPSFONT; MFont goes with the program's static objects at exit, and is safe
+// to release after the GL context (TextRenderer.h).
 void KillFonts();
 void KillCursorAndBackground();
 // Names of the required assets that did not load; empty when all are there.

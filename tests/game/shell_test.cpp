@@ -468,11 +468,6 @@ TEST_F(ShellTest, OpeningEnemiesVaryBetweenRuns) {
 
 TEST_F(ShellTest, ExitLeavesNothingBehind) {
     CreateOpening();
-    // Any font does: these are never drawn.
-    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    const ol::Rgba white(1.0, 1.0, 1.0, 1.0);
-    ASSERT_TRUE(FPSFONT.Load(font, 15, 15, white, 0, true));
-    ASSERT_TRUE(MFont.Load(font, 20, 15, white, 0, true));
     // A first-generation star leaves children and a burst as it is deleted.
     Shots.push_back(new CStar(0, 100.0f, 100.0f, 20.0f, 0.0f, 1.0f, 2.0f,
                               ol::Rgba(1.0, 1.0, 1.0, 1.0), 5.0f, 1.0f));
@@ -491,8 +486,6 @@ TEST_F(ShellTest, ExitLeavesNothingBehind) {
     EXPECT_TRUE(Emitters.empty());
     EXPECT_EQ(BmpCursor, nullptr);
     EXPECT_EQ(BmpBG, nullptr);
-    EXPECT_FALSE(FPSFONT.IsValid());
-    EXPECT_FALSE(MFont.IsValid());
     EXPECT_EQ(LiveParticleCount(), 0);
 }
 

@@ -170,13 +170,13 @@ TEST_F(BitmapLoadTest, EmptyBitmapSavesAndDestroyInvalidates) {
     EXPECT_EQ(back.width, 6);
     EXPECT_EQ(back.height, 4);
 
-    bmp.Destroy();
+    bmp.Destroy(false);
     EXPECT_FALSE(bmp.IsValid());
     EXPECT_TRUE(bmp.Pixels().empty());
     testing::internal::CaptureStderr();
     EXPECT_FALSE(bmp.Save(Path("again.png")));
     EXPECT_EQ(CountLogLines(testing::internal::GetCapturedStderr()), 1);
-    bmp.Destroy();  // twice is harmless
+    bmp.Destroy(false);  // twice is harmless
 
     testing::internal::CaptureStderr();
     const ol::Bitmap none(0, 5);

@@ -71,7 +71,7 @@ TEST(TextRenderer, MissingFontFailsWithOneLineAndPrintsNothing) {
     font.Print("FPS: 85", 0, 25, 790, 1);
     EXPECT_EQ(font.Height("x"), 0);
     EXPECT_EQ(font.Width("x"), 0);
-    font.Destroy();
+    font.Destroy(false);
 }
 
 // Whatever stands in place of a font is refused at once, on one line that
@@ -121,7 +121,7 @@ TEST(TextRenderer, LoadedButNoScreenPrintsNothingAndDestroysCleanly) {
     ol::TextRenderer font;
     ASSERT_TRUE(font.Load(kFont, 15, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0), 12, false));
     font.Print("Refresh Rate: 60", 0, 45, 790, 1);
-    font.Destroy();
+    font.Destroy(false);
     EXPECT_FALSE(font.IsValid());
     // Loading again after a destroy works, and a second load replaces the first.
     ASSERT_TRUE(font.Load(kFont, 15, 15, ol::Rgba(1.0, 1.0, 1.0, 1.0)));

@@ -292,7 +292,7 @@ TEST_P(ScreenshotTest, SavesTheShownFrame) {
         ol::Bitmap shot(kW, kH);
         shot.CopyFromScreen(0, 0);
         ASSERT_TRUE(shot.Save(file));
-        shot.Destroy();
+        shot.Destroy(false);
     }
     ol::Image img;
     ASSERT_TRUE(ol::ReadPng(file, img));

@@ -44,7 +44,7 @@ Bitmap::Bitmap(int w, int h) {
 
 Bitmap::~Bitmap() { Destroy(); }
 
-void Bitmap::Destroy() {
+void Bitmap::Destroy(bool) {
     backend::DeleteTexture(texture, textureGeneration);
     texture = 0;
     textureGeneration = 0;

@@ -361,7 +361,7 @@ int TextRenderer::Width(const std::string& text) const {
     return static_cast<int>(std::lround(((widest + 32) >> 6) / impl->scale));
 }
 
-void TextRenderer::Destroy() {
+void TextRenderer::Destroy(bool) {
     delete impl;
     impl = nullptr;
 }
