@@ -10,8 +10,9 @@
 // glibc's wherever glibc rounds correctly.
 namespace ol {
 
-// Radians. Exact to the last bit for |x| below about 5e7; beyond that still
-// the same everywhere, less accurate; NaN from 2^50 on, and for inf and NaN.
+// Radians. Correctly rounded for |x| below about 800,000 (a heading wound
+// 45 million degrees); beyond that still the same everywhere, less accurate;
+// NaN from 2^50 on, and for inf and NaN.
 double Sin(double x);
 double Cos(double x);
 // Both at once, sharing the reduction: s = Sin(x), c = Cos(x).
