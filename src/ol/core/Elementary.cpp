@@ -117,7 +117,8 @@ inline Reduced Reduce(double x) {
     const DD a = TwoSum(t1, -(k * (kHalfPiParts[1] * 0x1p-6)));
     const DD b = TwoSum(a.hi, -(k * (kHalfPiParts[2] * 0x1p-6)));
     const double tl = (a.lo + b.lo) - k * (kHalfPiParts[3] * 0x1p-6);
-    const std::int64_t whole = static_cast<std::int64_t>(k);
+    // k mod 64 and k / 64 mod 4 (rounded down) from k's two's complement bits.
+    const std::uint64_t whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(k));
     return {b.hi, tl, static_cast<int>(whole & 63), static_cast<int>((whole >> 6) & 3)};
 }
 
