@@ -8,6 +8,7 @@
 #include "player/player.h"
 #include "shots/shot.h"
 #include "world/world.h"
+#include "ol/core/Elementary.h"
 
 namespace {
 
@@ -149,8 +150,9 @@ void PushAway(float fromX, float fromY, float reach, float& pushX, float& pushY)
 // Adds a step out of the path of an enemy shot coming at the ship.
 void Sidestep(const CShot& shot, float& pushX, float& pushY) {
     constexpr float kReach = 170.0f;
-    const float ux = std::cos(shot.angle * 3.14159265f / 180.0f);
-    const float uy = std::sin(shot.angle * 3.14159265f / 180.0f);
+    double s, c;
+    ol::SinCos(shot.angle * 3.14159265f / 180.0f, s, c);
+    const float ux = static_cast<float>(c), uy = static_cast<float>(s);
     const float rx = P1->x - shot.x, ry = P1->y - shot.y;
     const float d = std::sqrt(rx * rx + ry * ry);
     const float along = rx * ux + ry * uy;

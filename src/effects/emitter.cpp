@@ -5,6 +5,7 @@
 
 #include "effects/glow.h"
 #include "world/world.h"
+#include "ol/core/Elementary.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ void CParticle::Think(EParticleDir dir) {
 }
 
 void CParticle::ThinkMove() {
-    x += std::cos(angle * kPi / 180.0) * speed * Delta;
-    y += std::sin(angle * kPi / 180.0) * speed * Delta;
+    double s, c;
+    ol::SinCos(angle * kPi / 180.0, s, c);
+    x += c * speed * Delta;
+    y += s * speed * Delta;
 }
 
 void CParticle::Draw() { DrawGlow(x, y, 2 * size, 0, color, opacity); }
@@ -77,9 +80,11 @@ void CEmitter::AddParticles(int n) {
         if (dir == PD_INWARD) {
             // Start on the ring the particle crosses in exactly its life, heading home.
             const float radius = speed * 10 * life;
-            px = x + std::sin(heading * kPi / 180.0) * radius;
-            py = y + std::cos(heading * kPi / 180.0) * radius;
-            const double outward = std::atan2(double{py - y}, double{px - x});
+            double s, c;
+            ol::SinCos(heading * kPi / 180.0, s, c);
+            px = x + s * radius;
+            py = y + c * radius;
+            const double outward = ol::Atan2(double{py - y}, double{px - x});
             heading = static_cast<int>(outward * 180.0 / kPi - 180.0);
         }
         particles.push_back(new CParticle(px, py, static_cast<float>(particleSize), speed,

@@ -8,6 +8,7 @@
 #include "shots/laser.h"
 #include "shots/shot.h"
 #include "world/world.h"
+#include "ol/core/Elementary.h"
 
 CEnemy::CEnemy(int sides, float x, float y, float radius, float alpha, float speed, float turnRate,
                float health, ol::Rgba color)
@@ -52,11 +53,11 @@ CEnemy::~CEnemy() {
 void CEnemy::BuildNGon(bool shooterHealth) {
     if (sides <= 2) sides = 3;
     if (shooterHealth) {
-        maxHealth = static_cast<float>(std::pow(2.5, sides - 3));
+        maxHealth = static_cast<float>(ol::PowInt(2.5, sides - 3));
         health = maxHealth;
     }
     speed += (sides - 3) * 0.035f;
-    radius += static_cast<float>(std::pow(1.2, sides - 3));
+    radius += static_cast<float>(ol::PowInt(1.2, sides - 3));
     turnRate += (sides - 3) * 0.5f;
 
     // The last corner lands on 360 degrees, straight right of the centre.
@@ -67,8 +68,9 @@ void CEnemy::BuildNGon(bool shooterHealth) {
     for (int i = 0; i < sides; ++i) {
         angle += 360.0f / sides;
         const double rad = angle * kPi / 180.0;
-        ol::Vec2D corner(static_cast<float>(x + std::cos(rad) * radius),
-                         static_cast<float>(y + std::sin(rad) * radius));
+        double s, c;
+        ol::SinCos(rad, s, c);
+        ol::Vec2D corner(static_cast<float>(x + c * radius), static_cast<float>(y + s * radius));
         sumX += corner.x;
         sumY += corner.y;
         corners.push_back(corner);
@@ -99,15 +101,18 @@ bool CEnemy::SteerTowardsTarget(float& stepX, float& stepY) {
     }
     // Always turning towards the target's side keeps the flight curved, never straight.
     const double rad = heading * kPi / 180.0;
-    const double cross = std::cos(rad) * dy - std::sin(rad) * dx;
+    double s, c;
+    ol::SinCos(rad, s, c);
+    const double cross = c * dy - s * dx;
     if (cross > 0)
         heading += turnRate * Delta;
     else
         heading -= turnRate * Delta;
 
     const double newRad = heading * kPi / 180.0;
-    stepX = static_cast<float>(std::cos(newRad) * speed * Delta);
-    stepY = static_cast<float>(std::sin(newRad) * speed * Delta);
+    ol::SinCos(newRad, s, c);
+    stepX = static_cast<float>(c * speed * Delta);
+    stepY = static_cast<float>(s * speed * Delta);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "player/player.h"
 #include "shots/proton.h"
 #include "world/world.h"
+#include "ol/core/Elementary.h"
 
 CEnemyShooter::CEnemyShooter(int sides, float x, float y, float radius, float alpha, float speed,
                              float turnRate, float health, ol::Rgba color)
@@ -44,8 +45,7 @@ void CEnemyShooter::ThinkShoot() {
         const double reach = shotSpeed * 5.0 * shotLife + P1->radius;
         if (dx * dx + dy * dy <= reach * reach) {
             for (int i = 0; i < shotsPerVolley; ++i) {
-                // dx, dy are doubles: float arguments would pick the single-precision atan2.
-                float aim = static_cast<float>(std::atan2(dy, dx) * 180.0 / kPi);
+                float aim = static_cast<float>(ol::Atan2(dy, dx) * 180.0 / kPi);
                 aim += rand() % static_cast<int>(2 * spread) - static_cast<int>(spread);
                 EShots.push_back(
                     new CProton(0, x, y, 24.0f, aim, 1.0f, static_cast<float>(shotSpeed),

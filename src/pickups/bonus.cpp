@@ -6,6 +6,7 @@
 #include "effects/glow.h"
 #include "shots/laser.h"
 #include "world/world.h"
+#include "ol/core/Elementary.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ const std::vector<ol::Bitmap*>& CPowerup::Icons() const { return BMPPOWERUP; }
 
 void CBomb::Explode(std::vector<ol::Vec2D> targets) {
     for (const ol::Vec2D& p : targets) {
-        const float angle = atan2f(p.y - y, p.x - x) * 180.0 / kPi;
+        const float angle = ol::Atan2f(p.y - y, p.x - x) * 180.0 / kPi;
         Shots.push_back(new CLaser(0, x, y, 20.0f, angle, 0.8f, 50.0f, kLaserColor, 60.0f, 100.0f));
     }
 }

@@ -8,6 +8,7 @@
 #include "player/weapon.h"
 #include "shots/shot.h"
 #include "world/world.h"
+#include "ol/core/Elementary.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void CPlayer::ThinkMove() {
     // Aim: the result spans -270..90 degrees, which the weapons' truncation relies on.
     const float sx = x - CamX;
     const float sy = y - CamY;
-    aimAngle = atan2f(sx - Input.mouseX, sy - Input.mouseY) * (-180.0 / kPi) - 90.0;
+    aimAngle = ol::Atan2f(sx - Input.mouseX, sy - Input.mouseY) * (-180.0 / kPi) - 90.0;
 
     // Thrust, withheld towards an edge the ship is already close to.
     const float a = maxSpeed / 10 * Delta;
@@ -123,7 +124,7 @@ void CPlayer::ThinkGetHit(int index) {
     health -= shot->damage;
     if (health < 0) health = 0;
 
-    const float hitAngle = atan2f(dy, dx) * 180.0 / kPi;
+    const float hitAngle = ol::Atan2f(dy, dx) * 180.0 / kPi;
     Burst(kShipHitSparks.WithAngle(hitAngle), shot->x, shot->y, color);
 
     KillEShot(index);

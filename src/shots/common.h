@@ -1,16 +1,15 @@
 #pragma once
 // What the shot kinds share: angle maths, their images, the light core colour
 // and the ageing that fades them.
-#include <cmath>
-
+#include "ol/core/Elementary.h"
 #include "ol/ol.h"
 #include "shots/shot.h"
 #include "world/world.h"
 
 namespace shotcommon {
 
-inline double CosDeg(float degrees) { return std::cos(degrees * kPi / 180.0); }
-inline double SinDeg(float degrees) { return std::sin(degrees * kPi / 180.0); }
+inline double CosDeg(float degrees) { return ol::Cos(degrees * kPi / 180.0); }
+inline double SinDeg(float degrees) { return ol::Sin(degrees * kPi / 180.0); }
 
 // Entry index of BMPSHOT, or null while the images are not loaded.
 inline const ol::Bitmap* ShotImage(size_t index) {

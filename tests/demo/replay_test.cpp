@@ -179,6 +179,29 @@ TEST_F(ReplayTest, DigestSeesEveryEntity) {
     }
 }
 
+// A gun counts by a letter of our own, not by its type's name, which is the
+// compiler's: the same world digests alike from any build.
+TEST_F(ReplayTest, DigestTellsGunsApartByTagsOfItsOwn) {
+    StartRun(DemoHeader());
+    KillEnemies();
+    KillShots();
+    KillBonuses();
+    KillEmitters();
+    ASSERT_NE(P1, nullptr);
+    Kills = 3;
+    Exp = 250.0f;
+    P1->x = 400.0f;
+    P1->y = 300.0f;
+    P1->health = 5.0f;
+    const char* const want[] = {"bb3917b998689dd6", "723f6d1e44412515", "4f851871a68ef4ca",
+                                "bebe18fbb12bb601", "e2a4c36901c99905"};
+    for (int type = 0; type < 5; ++type) {
+        delete P1->weapon;
+        P1->weapon = NewWeapon(type);
+        EXPECT_EQ(WorldDigest(), want[type]) << "gun " << type;
+    }
+}
+
 struct RuleCase {
     const char* name;
     std::function<void()> spoil;

@@ -1,6 +1,7 @@
 #include "ol/core/Placement.h"
 
-#include <cmath>
+#include "ol/core/Elementary.h"
+
 
 namespace ol {
 
@@ -18,7 +19,9 @@ void Placement::Accumulate(const Placement& other) {
 Vec2D Placement::Apply(Vec2D p) const {
     const float dx = (p.x - pivot.x) * stretch;
     const float dy = (p.y - pivot.y) * stretch;
-    const float c = std::cos(rotation), s = std::sin(rotation);
+    double sd, cd;
+    SinCos(rotation, sd, cd);
+    const float c = static_cast<float>(cd), s = static_cast<float>(sd);
     return {pivot.x + c * dx + s * dy + position.x, pivot.y - s * dx + c * dy + position.y};
 }
 
