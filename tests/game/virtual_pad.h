@@ -4,10 +4,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/pads.h"
 
 // The test pads' USB ids (pid.codes' test range): SDL is told to take no
 // other device for a pad, so one plugged into the machine stays out.
@@ -65,8 +68,10 @@ inline std::string PlayStationMapping(const std::string& guid) {
 
 class VirtualPad {
 public:
-    // Plugs the pad in; withRumble gives it motors that log what they are told.
+    // Plugs the pad in, once the game's start of SDL's layer has ended;
+    // withRumble gives it motors that log what they are told.
     explicit VirtualPad(SDL_VirtualJoystickDesc desc, bool withRumble = true) {
+        AwaitPads(std::chrono::seconds(60));
         desc.userdata = this;
         if (withRumble) desc.Rumble = OnRumble;
         const int index = SDL_JoystickAttachVirtualEx(&desc);
