@@ -57,4 +57,6 @@ void RumbleOnShipHarm() {
         RumblePad(jolt->strength, jolt->ms);
 }
 
+void StopLiveRumble() { RumblePad(0.0f, 0); }
+
 void StopLivePad() { StopPads(); }

@@ -163,10 +163,11 @@ void RestartRun(unsigned seed) {
 }
 
 void Exit() {
+    // The pad's motors stop before anything that may wait, such as the bus.
+    StopLiveInput();
     platform::EndScreenSaverHold();
     mAngle = 0.0f;
     Game = false;
-    StopLiveInput();
     DeleteShip();
     KillFonts();
     KillImages();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,10 +120,14 @@ public:
 
     // What the motors were told, low and high frequency, in order.
     std::vector<std::pair<Uint16, Uint16>> shakes;
+    // Called as the motors are told each shake, after it is in shakes.
+    std::function<void()> onShake;
 
 private:
     static int SDLCALL OnRumble(void* self, Uint16 low, Uint16 high) {
-        static_cast<VirtualPad*>(self)->shakes.emplace_back(low, high);
+        VirtualPad& pad = *static_cast<VirtualPad*>(self);
+        pad.shakes.emplace_back(low, high);
+        if (pad.onShake) pad.onShake();
         return 0;
     }
 
