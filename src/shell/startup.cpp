@@ -13,6 +13,7 @@
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
 #include "platform/identity.h"
+#include "platform/keyplaces.h"
 #include "platform/pacing.h"
 #include "platform/refresh.h"
 #include "platform/screensaver.h"
@@ -95,6 +96,7 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     if (!CheckDataFolder()) return false;
     PrepareForOutsideEnds();
     NameWindow();
+    platform::ReadKeysByPlace();
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
     TakeOverStopSignals();
     if (!started) {
