@@ -76,6 +76,9 @@ private:
         } else {
             SDL_strlcpy(startError, SDL_GetError(), sizeof startError);
         }
+        // SDL keeps thread-local data (its error text) for a thread it did not
+        // start until told that the thread is done with it.
+        SDL_TLSCleanup();
         int expected = kStarting;
         startState.compare_exchange_strong(expected, ok ? kStarted : kFailed);
         done.set_value();
