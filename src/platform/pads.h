@@ -3,6 +3,7 @@
 // its database names the sticks, triggers and buttons of most pads, and a
 // player adds others with SDL_GAMECONTROLLERCONFIG. The first pad connected
 // plays; when it goes, the next one still connected takes over.
+#include <chrono>
 #include <optional>
 
 namespace platform {
@@ -25,9 +26,15 @@ struct PadReading {
 };
 
 // Starts SDL's game controller layer alone (no window, sound or event loop),
-// leaving the process's signals to the game. False, with a note for -v, when
-// SDL cannot: then there are no pads and every other call does nothing.
+// leaving the process's signals to the game. SDL's start asks the desktop's
+// buses, which may keep it waiting without end, so it runs on a thread of its
+// own and this waits for it a fraction of a second at most: pads join when it
+// is up (said under -v when that is late), or never. False, with a note for
+// -v, when SDL cannot: then there are no pads and every other call does
+// nothing. A start still stuck at StopPads is abandoned to the process's end.
 bool StartPads();
+// Waits at most wait for a start under way to end; whether SDL's layer is up.
+bool AwaitPads(std::chrono::milliseconds wait);
 // Takes in what the pads did since the last call, picks up a pad connected
 // meanwhile and lets go of one pulled out.
 PadReading ReadPads();

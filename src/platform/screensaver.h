@@ -12,8 +12,9 @@ namespace platform {
 // never holds up the caller. No X display, no extension, no bus or no service:
 // nothing happens and nothing is said.
 void HoldScreenSaver(bool held);
-// Releases any hold and ends the bus thread (waiting at most for its last
-// call's time-out). Safe to call when nothing was held.
+// Releases any hold and ends the bus thread, waiting for the bus under a
+// second however it behaves (every bus call has a time limit). Safe to call
+// when nothing was held.
 void EndScreenSaverHold();
 
 }  // namespace platform

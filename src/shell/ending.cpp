@@ -21,6 +21,11 @@ constexpr size_t kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0]
 bool startedIgnored[kStopSignalCount];
 bool dispositionsKnown = false;
 
+// SIGTSTP (Ctrl+Z) is taken at the next frame, so that the pad's motors
+// stop before the process does.
+std::atomic<bool> suspendRequested{false};
+bool suspendStartedIgnored = false;
+
 // A fixed buffer, so that the line is written without allocating.
 char lostLine[96] = "quorvane: lost the connection to the X display\n";
 std::atomic<const char* (*)()> lostStep{nullptr};
@@ -30,6 +35,8 @@ void OnStopSignal(int) {
     stopRequested = true;
     Game = false;
 }
+
+void OnSuspendSignal(int) { suspendRequested = true; }
 
 void SayDisplayLost() {
     const char* (*const step)() = lostStep.load();
@@ -56,6 +63,17 @@ void NoteStartingDispositions() {
         sigaction(kStopSignals[i], nullptr, &now);
         startedIgnored[i] = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
     }
+    struct sigaction now = {};
+    sigaction(SIGTSTP, nullptr, &now);
+    suspendStartedIgnored = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+}
+
+struct sigaction SuspendAction() {
+    struct sigaction action = {};
+    action.sa_handler = suspendStartedIgnored ? SIG_IGN : OnSuspendSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return action;
 }
 
 void CatchStopSignals() {
@@ -66,12 +84,15 @@ void CatchStopSignals() {
         action.sa_flags = SA_RESTART;
         sigaction(kStopSignals[i], &action, nullptr);
     }
+    const struct sigaction suspend = SuspendAction();
+    sigaction(SIGTSTP, &suspend, nullptr);
 }
 
 sigset_t StopSignals() {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : kStopSignals) sigaddset(&set, sig);
+    sigaddset(&set, SIGTSTP);
     return set;
 }
 
@@ -94,6 +115,20 @@ void TakeOverStopSignals() {
 }
 
 bool StopRequested() { return stopRequested; }
+
+bool SuspendRequested() { return suspendRequested; }
+
+void SuspendNow() {
+    suspendRequested = false;
+    struct sigaction stop = {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
+    // The whole process stops here, and goes on from here at SIGCONT.
+    raise(SIGTSTP);
+    const struct sigaction ours = SuspendAction();
+    sigaction(SIGTSTP, &ours, nullptr);
+}
 
 void SetProgramName(const char* name) {
     static const char rest[] = ": lost the connection to the X display\n";

@@ -1,7 +1,8 @@
 #pragma once
 // How a run ends when the outside world ends it. SIGTERM, SIGINT, SIGHUP and
 // SIGQUIT (a kill, Ctrl+C, a closed terminal, Ctrl+\) end the main loop as
-// Escape does; a lost X display ends the process at once with one line and
+// Escape does; SIGTSTP (Ctrl+Z) stops the process at the next frame, once the
+// pad is still; a lost X display ends the process at once with one line and
 // status 1.
 
 // First thing in start-up: the stop signals only ask the run to end from now
@@ -15,6 +16,12 @@ void PrepareForOutsideEnds();
 void TakeOverStopSignals();
 // True once a stop signal has arrived.
 bool StopRequested();
+// SIGTSTP (Ctrl+Z) is caught as well, and held back with the stop signals:
+// true once it has arrived and the process has not stopped for it yet.
+bool SuspendRequested();
+// Stops the process as SIGTSTP would have, until SIGCONT; the game thread
+// calls it once what must not go on while stopped (a pad's motors) is still.
+void SuspendNow();
 // The name the lost-display line starts with; "quorvane" unless set.
 void SetProgramName(const char* name);
 // Run on a lost display before its line is written, on whichever thread

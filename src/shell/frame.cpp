@@ -14,6 +14,7 @@
 #include "shell/background.h"
 #include "shell/camera.h"
 #include "shell/cursor.h"
+#include "shell/ending.h"
 #include "shell/hud.h"
 #include "shell/input.h"
 #include "shell/livepad.h"
@@ -33,6 +34,15 @@ InputSnapshot drawnInput;
 std::chrono::steady_clock::time_point drawnAt;
 
 void YieldProcessor() { rest(0); }
+
+// Ctrl+Z: the pad's motors would run on while the process is stopped, so they
+// stop first. The time stopped is no frame time.
+void SuspendWhenAsked() {
+    if (!SuspendRequested()) return;
+    StopLiveRumble();
+    SuspendNow();
+    ol::FpsCounter::SkipTime();
+}
 
 // Time spent paused is no frame time: after a paused frame the counter
 // starts afresh, so the frames after a pause run at the rate measured before
@@ -174,6 +184,7 @@ void MakeLive(LoopState& loop) {
 
 void RunFrame(LoopState& loop) {
     YieldProcessor();
+    SuspendWhenAsked();
     MeasureFrame(loop.feed);
     ReadInput(loop.feed);
     HoldTimeWhilePaused();

@@ -57,4 +57,6 @@ void RumbleOnShipHarm() {
         platform::RumblePad(jolt->strength, jolt->ms);
 }
 
+void StopLiveRumble() { platform::RumblePad(0.0f, 0); }
+
 void StopLivePad() { platform::StopPads(); }

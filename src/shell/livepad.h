@@ -14,5 +14,7 @@ InputSnapshot AddLivePad(const InputSnapshot& fromDesk, bool& padLost);
 // After the think passes: a jolt when the ship was hit or destroyed this
 // frame, if the frame's input came from the pad; paused frames stop any.
 void RumbleOnShipHarm();
+// Stops any rumble at once.
+void StopLiveRumble();
 // Stops the rumble and lets go of the pads.
 void StopLivePad();

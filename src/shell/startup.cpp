@@ -13,6 +13,7 @@
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
 #include "platform/identity.h"
+#include "platform/keyplaces.h"
 #include "platform/pacing.h"
 #include "platform/refresh.h"
 #include "platform/screensaver.h"
@@ -114,6 +115,7 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     if (!CheckDataFolder()) return false;
     PrepareForOutsideEnds();
     NameWindow();
+    platform::ReadKeysByPlace();
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
     TakeOverStopSignals();
     if (!started) {
@@ -184,10 +186,11 @@ void RestartRun(unsigned seed) {
 }
 
 void Exit() {
+    // The pad's motors stop before anything that may wait, such as the bus.
+    StopLiveInput();
     platform::EndScreenSaverHold();
     mAngle = 0.0f;
     Game = false;
-    StopLiveInput();
     DeleteShip();
     KillFonts();
     KillImages();

@@ -1,17 +1,28 @@
 // The pad's rumble follows the ship in live play only: a short, lighter shake
 // when it is hit, a full one when it is destroyed, a stop when the game
 // pauses, and nothing at all while a demo replays the same frames.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "demo/world_run.h"
 #include "enemies/enemy.h"
+#include "game/silent_bus.h"
 #include "game/virtual_pad.h"
 #include "pickups/bonus.h"
+#include "platform/screensaver.h"
 #include "player/player.h"
+#include "shell/ending.h"
 #include "shell/input.h"
 #include "shell/livepad.h"
 #include "shell/startup.h"
@@ -127,6 +138,110 @@ TEST_F(PadRumbleTest, AReplayNeverShakesThePad) {
     EXPECT_TRUE(ShakesOf(replay).empty());
     EXPECT_TRUE(ShakesOf(replay).empty());
     EXPECT_EQ(P1, nullptr);
+}
+
+// The end stops the motors first: with the screen saver's hold waiting on a
+// bus that never answers, the pad is still by the time the end waits for
+// the bus, and the end lets go of the bus.
+TEST_F(PadRumbleTest, TheEndStopsTheShakeBeforeItWaitsForTheBus) {
+    SilentBus bus;
+    ASSERT_TRUE(bus.Ok());
+    const BusesAt buses(bus.Address());
+    LoopState live;
+    ShakesOf(live);
+    ShootShip(1.0f);
+    ASSERT_EQ(ShakesOf(live).size(), 1u);
+    platform::HoldScreenSaver(true);
+    // The hold's bus thread has connected and waits for the bus's answer.
+    ASSERT_TRUE(bus.TakeClient(30.0));
+    bool busWaitedOnAtStop = false;
+    pad->onShake = [&] { busWaitedOnAtStop = !bus.ClientGone(0.0); };
+    Exit();
+    pad->onShake = nullptr;
+    ASSERT_FALSE(pad->shakes.empty());
+    EXPECT_FALSE(Moving(pad->shakes.back()));
+    EXPECT_TRUE(busWaitedOnAtStop);
+    EXPECT_TRUE(bus.ClientGone(30.0));
+}
+
+// Ctrl+Z during a shake: the motors stop before the process does (SDL's
+// motors run on for as long as they were told while the process is stopped).
+// The game runs in a child of its own, which tells the test each shake
+// through a pipe as the motors are told it: 'S' shaking, 's' still.
+constexpr char kSuspendChildFd[] = "QV_SUSPEND_CHILD_FD";
+
+// Run only by CtrlZStopsTheShakeFirst, in its child.
+TEST(PadSuspend, DISABLED_ChildPart) {
+    const char* fd = std::getenv(kSuspendChildFd);
+    ASSERT_NE(fd, nullptr);
+    const int out = std::atoi(fd);
+    OnlyTestPads();
+    DemoHeader header;
+    header.seed = 7;
+    StartRun(header);
+    PrepareForOutsideEnds();
+    TakeOverStopSignals();
+    StartLivePad();
+    VirtualPad pad(NamedPad());
+    ASSERT_TRUE(pad.PluggedIn()) << SDL_GetError();
+    pad.Trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.0f);
+    pad.Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.0f);
+    pad.onShake = [&] {
+        const char said = Moving(pad.shakes.back()) ? 'S' : 's';
+        ASSERT_EQ(write(out, &said, 1), 1);
+    };
+    LoopState live;
+    RunFrame(live);
+    platform::RumblePad(1.0f, 60000);
+    while (Game) {
+        RunFrame(live);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Exit();
+    ResetLiveInput();
+}
+
+TEST(PadSuspend, CtrlZStopsTheShakeFirst) {
+    int told[2];
+    ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(told[1], 3);
+        setenv(kSuspendChildFd, "3", 1);
+        for (int sig : {SIGINT, SIGTERM, SIGTSTP}) signal(sig, SIG_DFL);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+        execl("/proc/self/exe", "demo_tests", "--gtest_also_run_disabled_tests",
+              "--gtest_filter=PadSuspend.DISABLED_ChildPart", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(told[1]);
+    ASSERT_GT(child, 0);
+    std::string said;
+    // Reads what the child says until want is said; false if it ends first.
+    auto readUntil = [&](char want) {
+        char c = 0;
+        while (read(told[0], &c, 1) == 1) {
+            said += c;
+            if (c == want) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(readUntil('S')) << said;
+    ASSERT_EQ(kill(child, SIGTSTP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status)) << status;
+    // Everything said before the stop: the shake, then the motors' stop.
+    fcntl(told[0], F_SETFL, O_NONBLOCK);
+    char c = 0;
+    while (read(told[0], &c, 1) == 1) said += c;
+    EXPECT_EQ(said.back(), 's') << said;
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(told[0]);
 }
 
 }  // namespace

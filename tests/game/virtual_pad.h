@@ -4,10 +4,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/pads.h"
 
 // The test pads' USB ids (pid.codes' test range): SDL is told to take no
 // other device for a pad, so one plugged into the machine stays out.
@@ -65,8 +69,10 @@ inline std::string PlayStationMapping(const std::string& guid) {
 
 class VirtualPad {
 public:
-    // Plugs the pad in; withRumble gives it motors that log what they are told.
+    // Plugs the pad in, once the game's start of SDL's layer has ended;
+    // withRumble gives it motors that log what they are told.
     explicit VirtualPad(SDL_VirtualJoystickDesc desc, bool withRumble = true) {
+        platform::AwaitPads(std::chrono::seconds(60));
         desc.userdata = this;
         if (withRumble) desc.Rumble = OnRumble;
         const int index = SDL_JoystickAttachVirtualEx(&desc);
@@ -114,10 +120,14 @@ public:
 
     // What the motors were told, low and high frequency, in order.
     std::vector<std::pair<Uint16, Uint16>> shakes;
+    // Called as the motors are told each shake, after it is in shakes.
+    std::function<void()> onShake;
 
 private:
     static int SDLCALL OnRumble(void* self, Uint16 low, Uint16 high) {
-        static_cast<VirtualPad*>(self)->shakes.emplace_back(low, high);
+        VirtualPad& pad = *static_cast<VirtualPad*>(self);
+        pad.shakes.emplace_back(low, high);
+        if (pad.onShake) pad.onShake();
         return 0;
     }
 
