@@ -94,7 +94,7 @@ void DrawWorld() {
 }
 
 // From here on drawing is in screen pixels.
-void EndWorldDrawing() { ol::Transforms::PopPlacement(); }
+void EndWorldDrawing(ol::Transforms::PlacementScope& worldShift) { worldShift.Pop(); }
 
 void DimWhilePaused() {
     if (Input.paused) DrawPauseScreen();
@@ -142,9 +142,10 @@ void Timed(double& seconds, Step step) {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void DrawWhenDue(LoopState& loop) {
+// A frame that is not drawn still drops its world shift, when worldShift ends.
+void DrawWhenDue(LoopState& loop, ol::Transforms::PlacementScope& worldShift) {
     if (!PictureDue(loop)) return;
-    Timed(loop.times.draw, SubmitDrawing);
+    Timed(loop.times.draw, [&] { SubmitDrawing(worldShift); });
     Timed(loop.times.show, ShowFrame);
 }
 
@@ -159,9 +160,9 @@ void RunThinkPasses() {
 }
 
 // World pixels first, then the cursor and the HUD in screen pixels.
-void SubmitDrawing() {
+void SubmitDrawing(ol::Transforms::PlacementScope& worldShift) {
     DrawWorld();
-    EndWorldDrawing();
+    EndWorldDrawing(worldShift);
     DimWhilePaused();
     DrawMouse();
     DrawHUD();
@@ -178,14 +179,14 @@ void RunFrame(LoopState& loop) {
     ReadInput(loop.feed);
     HoldTimeWhilePaused();
     KeepScreenAwakeWhilePlaying(loop);
-    UpdateCam();
+    ol::Transforms::PlacementScope worldShift = UpdateCam();
     RunSpawners(loop);
     ReadEscape();
     Timed(loop.times.think, ThinkUnlessPaused);
     RumbleOnShipHarm();
     CheckRunOver();
     ScreenshotWhileZHeld();
-    DrawWhenDue(loop);
+    DrawWhenDue(loop, worldShift);
     KeepPace(loop);
 }
 
