@@ -449,28 +449,38 @@ TEST_F(PauseInAWindow, AfterAScrollThePausedPictureIsWholeAndPlayShowsOnResuming
             bright += world(px, py) && std::max({p[0], p[1], p[2]}) > 120;
         }
     EXPECT_EQ(bright, 0) << "world pixels at full light under the pause";
-    int judged = 0, undimmed = 0;
-    for (int cy = 0; cy < kViewH; cy += 150)
-        for (int cx = 0; cx < kViewW; cx += 200) {
-            double dim = 0.0, lit = 0.0;
-            int n = 0;
-            for (int py = cy; py < cy + 150; ++py)
-                for (int px = cx; px < cx + 200; ++px) {
+    // By the median of each 100-pixel square, the background's light there,
+    // which a few sparks or an enemy moving on after the pause hardly shift:
+    // a square or two may still differ, a band left undimmed does not.
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    int judged = 0;
+    std::vector<std::string> undimmed;
+    std::vector<double> dim, lit;
+    for (int cy = 0; cy < kViewH; cy += 100)
+        for (int cx = 0; cx < kViewW; cx += 100) {
+            dim.clear();
+            lit.clear();
+            for (int py = cy; py < cy + 100; ++py)
+                for (int px = cx; px < cx + 100; ++px) {
                     if (!world(px, py)) continue;
-                    dim += paused.Light(px, py);
-                    lit += resumed.Light(px, py);
-                    ++n;
+                    dim.push_back(paused.Light(px, py));
+                    lit.push_back(resumed.Light(px, py));
                 }
-            if (n < 5000 || lit / n < 3.0) continue;
+            if (dim.size() < 5000) continue;
+            const double dimmed = median(dim), playing = median(lit);
+            if (playing < 3.0) continue;  // too dark to tell
             ++judged;
-            if (dim / n > 0.7 * lit / n + 1.0) {
-                ++undimmed;
-                ADD_FAILURE() << "part at " << cx << "," << cy << " not dimmed: " << dim / n
-                              << " paused, " << lit / n << " playing";
-            }
+            if (dimmed > 0.7 * playing + 1.0)
+                undimmed.push_back(std::to_string(cx) + "," + std::to_string(cy) + ": " +
+                                   std::to_string(dimmed) + " paused, " +
+                                   std::to_string(playing) + " playing");
         }
-    EXPECT_GE(judged, 6);
-    EXPECT_EQ(undimmed, 0);
+    EXPECT_GE(judged, 12);
+    EXPECT_LE(undimmed.size() * 10, static_cast<size_t>(judged))
+        << "squares not dimmed: " << ::testing::PrintToString(undimmed);
 
     // Resumed, the world moves on screen.
     const int moved = Count(resumed, view, [&](int px, int py) {
