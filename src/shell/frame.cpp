@@ -80,8 +80,10 @@ void CheckRunOver() {
     if (P1 == nullptr && Emitters.empty()) Game = false;
 }
 
-void ScreenshotWhileZHeld() {
-    if (Input.Held(IK_Z) && frameShown) SaveScreenshot();
+// Only a player at the keyboard takes screenshots: a replayed Z (someone
+// else's demo, a benchmark) must not replace the player's picture.
+void ScreenshotWhileZHeld(const LoopState& loop) {
+    if (loop.live && Input.Held(IK_Z) && frameShown) SaveScreenshot();
 }
 
 void DrawWorld() {
@@ -185,7 +187,7 @@ void RunFrame(LoopState& loop) {
     Timed(loop.times.think, ThinkUnlessPaused);
     RumbleOnShipHarm();
     CheckRunOver();
-    ScreenshotWhileZHeld();
+    ScreenshotWhileZHeld(loop);
     DrawWhenDue(loop, worldShift);
     KeepPace(loop);
 }
