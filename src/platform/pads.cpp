@@ -41,6 +41,7 @@ PadState ReadPlayingPad() {
     pad.shoulder = PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     pad.start = PadButton(SDL_CONTROLLER_BUTTON_START);
     pad.back = PadButton(SDL_CONTROLLER_BUTTON_BACK);
+    pad.confirm = PadButton(SDL_CONTROLLER_BUTTON_A);
     return pad;
 }
 

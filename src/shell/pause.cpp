@@ -2,16 +2,22 @@
 
 #include <string>
 
-bool NextPaused(const InputSnapshot& input, bool focusLost, PauseLatch& latch) {
-    const bool toggle = input.Held(IK_PAUSE);
-    const bool click = (input.buttons & 1) != 0;
-    if (toggle && !latch.toggleHeld)
+PauseAsk AskOf(const InputSnapshot& desk, const std::optional<PadState>& pad, bool focusLost) {
+    PauseAsk ask;
+    ask.toggle = desk.Held(IK_PAUSE) || (pad && pad->start);
+    ask.resume = (desk.buttons & 1) != 0 || (pad && pad->confirm);
+    ask.focusLost = focusLost;
+    return ask;
+}
+
+bool NextPaused(const PauseAsk& ask, PauseLatch& latch) {
+    if (ask.toggle && !latch.toggleHeld)
         latch.paused = !latch.paused;
-    else if (latch.paused && click && !latch.clickHeld)
+    else if (latch.paused && ask.resume && !latch.clickHeld)
         latch.paused = false;
-    if (focusLost) latch.paused = true;
-    latch.toggleHeld = toggle;
-    latch.clickHeld = click;
+    if (ask.focusLost) latch.paused = true;
+    latch.toggleHeld = ask.toggle;
+    latch.clickHeld = ask.resume;
     return latch.paused;
 }
 

@@ -26,6 +26,7 @@
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "window/game_process.h"
+#include "window/other_window.h"
 #include "window/recorded_so_far.h"
 #include "window/screen_once.h"
 #include "world/world.h"
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 using qvtest::DigestOf;
 using qvtest::GameProcess;
 using qvtest::kDemo;
+using qvtest::OtherWindow;
 using qvtest::RecordedSoFar;
 
 std::string ReplayDigest(const std::vector<std::string>& args) {
@@ -44,42 +46,6 @@ std::string ReplayDigest(const std::vector<std::string>& args) {
     EXPECT_EQ(run.WaitExit(300.0), 0) << run.Stderr();
     return DigestOf(run.Stdout());
 }
-
-// A small top-level window of another client, to take the focus away.
-class OtherWindow {
-public:
-    OtherWindow() : display(XOpenDisplay(nullptr)) {
-        if (display == nullptr) return;
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 120, 80, 0, 0,
-                                     0xffffff);
-        XSelectInput(display, window, StructureNotifyMask);
-        XMapWindow(display, window);
-        XEvent e;
-        do XNextEvent(display, &e);
-        while (e.type != MapNotify);
-    }
-    ~OtherWindow() {
-        if (display == nullptr) return;
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
-    }
-    OtherWindow(const OtherWindow&) = delete;
-    OtherWindow& operator=(const OtherWindow&) = delete;
-
-    bool TakeFocus() {
-        if (display == nullptr) return false;
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        XSync(display, False);
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focused, &revert);
-        return focused == window;
-    }
-
-private:
-    Display* display;
-    Window window = 0;
-};
 
 // Stretches of consecutive paused frames, as [first, last] indices.
 std::vector<std::pair<size_t, size_t>> PausedStretches(const std::vector<DemoFrame>& frames) {
