@@ -173,7 +173,7 @@ FrameCost RunOneFrame() {
     const long n2 = newCalls;
     const double driver0 = ol::backend::Counters().driverSeconds;
     ol::Transforms::PlacementScope worldShift = UpdateCam();
-    SubmitDrawing(worldShift);
+    SubmitDrawing(worldShift, PauseInvite::Keys);
     const double t3 = ThreadCpu();
     c.drawDriver = ol::backend::Counters().driverSeconds - driver0;
     c.drawNews = newCalls - n2;

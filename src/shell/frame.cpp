@@ -98,8 +98,13 @@ void DrawWorld() {
 // From here on drawing is in screen pixels.
 void EndWorldDrawing(ol::Transforms::PlacementScope& worldShift) { worldShift.Pop(); }
 
-void DimWhilePaused() {
-    if (Input.paused) DrawPauseScreen();
+void DimWhilePaused(PauseInvite invite) {
+    if (Input.paused) DrawPauseScreen(invite);
+}
+
+PauseInvite InviteFor(const LoopState& loop) {
+    if (!loop.live) return PauseInvite::Replay;
+    return LivePadPlays() ? PauseInvite::KeysAndPad : PauseInvite::Keys;
 }
 
 void ThinkUnlessPaused() {
@@ -147,7 +152,7 @@ void Timed(double& seconds, Step step) {
 // A frame that is not drawn still drops its world shift, when worldShift ends.
 void DrawWhenDue(LoopState& loop, ol::Transforms::PlacementScope& worldShift) {
     if (!PictureDue(loop)) return;
-    Timed(loop.times.draw, [&] { SubmitDrawing(worldShift); });
+    Timed(loop.times.draw, [&] { SubmitDrawing(worldShift, InviteFor(loop)); });
     Timed(loop.times.show, ShowFrame);
 }
 
@@ -162,10 +167,10 @@ void RunThinkPasses() {
 }
 
 // World pixels first, then the cursor and the HUD in screen pixels.
-void SubmitDrawing(ol::Transforms::PlacementScope& worldShift) {
+void SubmitDrawing(ol::Transforms::PlacementScope& worldShift, PauseInvite invite) {
     DrawWorld();
     EndWorldDrawing(worldShift);
-    DimWhilePaused();
+    DimWhilePaused(invite);
     DrawMouse();
     DrawHUD();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/pause.h"
 #include "world/world.h"
 
 // Where a frame's Delta and input come from when they are not the clock and
@@ -38,9 +39,10 @@ void MakeLive(LoopState& loop);
 void RunFrame(LoopState& loop);
 // Two of its steps, for benchmarks that time them alone: the five think
 // passes, and drawing submitted to the kit (world, cursor, HUD) under the
-// world shift UpdateCam pushed, which it pops once the world is drawn.
+// world shift UpdateCam pushed, which it pops once the world is drawn; a
+// paused frame's screen invites as invite says.
 void RunThinkPasses();
-void SubmitDrawing(ol::Transforms::PlacementScope& worldShift);
+void SubmitDrawing(ol::Transforms::PlacementScope& worldShift, PauseInvite invite);
 // Writes sshot.png beside the executable or, where that folder cannot take it,
 // in the player's pictures folder (screenshot.h).
 void SaveScreenshot();

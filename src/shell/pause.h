@@ -1,6 +1,7 @@
 #pragma once
 // The pause: which frames are paused, and how a paused frame looks.
 #include <optional>
+#include <string>
 
 #include "platform/pads.h"
 #include "world/world.h"
@@ -29,6 +30,20 @@ PauseAsk AskOf(const InputSnapshot& desk, const std::optional<PadState>& pad, bo
 // resumes.
 bool NextPaused(const PauseAsk& ask, PauseLatch& latch);
 
-// Over the world drawn this frame: the world dimmed, "Paused" and the keys
-// that resume, in screen pixels.
-void DrawPauseScreen();
+// Whose pause is shown, and so what the pause screen invites to do.
+enum class PauseInvite {
+    Replay,      // a demo replayed: its pauses end by themselves
+    Keys,        // a player at the keyboard and mouse
+    KeysAndPad,  // a player with a pad as well
+};
+
+// The pause screen's second line.
+const std::string& PauseKeysLine(PauseInvite invite);
+// Where the pause screen's two lines are centred, in screen pixels from the
+// top: in the upper quarter of the view while the ship is in its lower half,
+// else in the lower quarter, so the lines never cover the ship.
+int PauseLinesMiddle(bool shipThere, float shipScreenY, int screenH);
+
+// Over the world drawn this frame: the world dimmed, "Paused" and what
+// resumes, in screen pixels, clear of the ship.
+void DrawPauseScreen(PauseInvite invite);

@@ -111,3 +111,36 @@ TEST(PauseLatch, OfAPadOnlyStartAndConfirmResume) {
 }
 
 }  // namespace
+
+namespace pause_screen {
+
+// The second line says what is true where it shows: a replay's pauses end by
+// themselves, so no key is offered; a player with a pad is told its buttons.
+TEST(PauseScreen, ItsLineInvitesOnlyWhatWorksThere) {
+    EXPECT_EQ(PauseKeysLine(PauseInvite::Keys), "P or click to resume, Escape to quit");
+    const std::string& replay = PauseKeysLine(PauseInvite::Replay);
+    EXPECT_EQ(replay.find("P or click"), std::string::npos) << replay;
+    EXPECT_EQ(replay.find("resume"), std::string::npos) << replay;
+    const std::string& pad = PauseKeysLine(PauseInvite::KeysAndPad);
+    EXPECT_NE(pad.find("Start"), std::string::npos) << pad;
+    EXPECT_NE(pad.find("hold Back"), std::string::npos) << pad;
+}
+
+// The two lines stand in the quarter of the view away from the ship.
+TEST(PauseScreen, ItsLinesStandClearOfTheShip) {
+    const struct {
+        bool shipThere;
+        float shipY;
+        int screenH, middle;
+    } cases[] = {
+        {true, 300.0f, 600, 150}, {true, 599.0f, 600, 150}, {true, 299.0f, 600, 450},
+        {true, 0.0f, 600, 450},   {false, 0.0f, 600, 150},  {true, 500.0f, 768, 192},
+        {true, 100.0f, 768, 576},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shipY);
+        EXPECT_EQ(PauseLinesMiddle(c.shipThere, c.shipY, c.screenH), c.middle);
+    }
+}
+
+}  // namespace pause_screen

@@ -379,6 +379,9 @@ TEST_F(PauseInAWindow, AfterAScrollThePausedPictureIsWholeAndPlayShowsOnResuming
     StatesAfterEachFrame(beforePause, [](const LoopState&) { return 0; });
     EXPECT_GT(CamX, 10.0f);
     EXPECT_GT(CamY, 10.0f);
+    const bool shipThere = P1 != nullptr;
+    const int shipX = shipThere ? static_cast<int>(P1->x - CamX) : 0;
+    const int shipY = shipThere ? static_cast<int>(P1->y - CamY) : 0;
 
     const Box hudLeft{0, 0, 260, 50}, hudRight{560, 0, kViewW, 60};
     const Box cursor = Around(kLastX, kLastY, 60), firstCursor = Around(kFirstX, kFirstY, 30);
@@ -396,6 +399,9 @@ TEST_F(PauseInAWindow, AfterAScrollThePausedPictureIsWholeAndPlayShowsOnResuming
         return outsideHudAndCursor(px, py) && paused.White(px, py);
     });
     EXPECT_GE(text, 150) << "no pause text";
+    if (shipThere)
+        EXPECT_EQ(Count(paused, Around(shipX, shipY, 40), white(paused)), 0)
+            << "the pause text covers the ship at " << shipX << "," << shipY;
     EXPECT_GE(Count(paused, Around(kLastX, kLastY, 30), green(paused)), 30) << "no cursor";
     EXPECT_LE(Count(paused, firstCursor, green(paused)), 5) << "a cursor left where it was";
 
@@ -454,6 +460,32 @@ TEST_F(PauseInAWindow, AfterAScrollThePausedPictureIsWholeAndPlayShowsOnResuming
                std::abs(resumed.Light(px, py) - later.Light(px, py)) > 30.0;
     });
     EXPECT_GE(moved, 200) << "nothing moves once play resumes";
+}
+
+// Paused at the start, with the ship at the view's centre: "Paused" and the
+// line below it stand clear of the ship.
+TEST_F(PauseInAWindow, ThePauseTextStandsClearOfTheShip) {
+    using namespace paused_picture;
+    GameProcess game;
+    ASSERT_TRUE(game.Start({"record", file}, kDemo));
+    const Window window = game.FindWindow();
+    ASSERT_NE(window, 0u) << "no window; stderr:\n" << game.Stderr();
+    qvtest::XConnection x;
+    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(Play(1));
+    ASSERT_TRUE(game.Point(700, 550));
+    ASSERT_TRUE(PressP(game));
+    ASSERT_TRUE(Play(2));
+    const Picture paused(x, window);
+    ASSERT_TRUE(game.KeyDown("Escape"));
+    ASSERT_EQ(game.WaitExit(), 0) << game.Stderr();
+    game.KeyUp("Escape");
+    ASSERT_TRUE(paused.Ok());
+    ASSERT_EQ(paused.width, kViewW);
+    auto white = [&](int px, int py) { return paused.White(px, py); };
+    // The ship has not moved: it starts at the centre.
+    EXPECT_EQ(Count(paused, Around(kViewW / 2, kViewH / 2, 45), white), 0);
+    EXPECT_GE(Count(paused, Box{0, 60, kViewW, kViewH}, white), 150) << "no pause text";
 }
 
 // Every frame leaves the kit's transform stack as it found it, drawn or
