@@ -253,7 +253,7 @@ void DemoWriter::Add(const DemoFrame& frame) {
     }
     // More would make a file no reader accepts.
     if (frames >= kDemoMaxFrames) {
-        failed = true;
+        failed = full = true;
     } else {
         buffer.clear();
         PutFrame(buffer, frame);
@@ -297,7 +297,9 @@ bool DemoWriter::Finish(std::string& error) {
     failed = close(fd) != 0 || failed;
     fd = -1;
     if (failed) {
-        error = "cannot write " + part;
+        error = full ? "the run outlasted a demo's limit of " + std::to_string(kDemoMaxFrames) +
+                           " frames; the first ones are kept in " + part
+                     : "cannot write " + part;
         return false;
     }
     // What took the name during the run is left alone, and so is the demo.

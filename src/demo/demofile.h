@@ -99,4 +99,5 @@ private:
     std::atomic<bool> writing{false};
     std::atomic<bool> sealed{false};
     bool failed = false;
+    bool full = false;  // kDemoMaxFrames were written; more were offered
 };
