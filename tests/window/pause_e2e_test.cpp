@@ -399,9 +399,10 @@ TEST_F(PauseInAWindow, AfterAScrollThePausedPictureIsWholeAndPlayShowsOnResuming
         return outsideHudAndCursor(px, py) && paused.White(px, py);
     });
     EXPECT_GE(text, 150) << "no pause text";
-    if (shipThere)
+    if (shipThere) {
         EXPECT_EQ(Count(paused, Around(shipX, shipY, 40), white(paused)), 0)
             << "the pause text covers the ship at " << shipX << "," << shipY;
+    }
     EXPECT_GE(Count(paused, Around(kLastX, kLastY, 30), green(paused)), 30) << "no cursor";
     EXPECT_LE(Count(paused, firstCursor, green(paused)), 5) << "a cursor left where it was";
 
