@@ -32,7 +32,7 @@ void PrintCentred(const std::string& text, int baseline) {
 }  // namespace
 
 const std::string& PauseKeysLine(PauseInvite invite) {
-    static const std::string replay = "Paused in the recording: the replay goes on by itself";
+    static const std::string replay = "The recording was paused here: the replay goes on by itself";
     static const std::string keys = "P or click to resume, Escape to quit";
     static const std::string pad = "P, click, Start or A to resume; Escape or hold Back to quit";
     switch (invite) {
