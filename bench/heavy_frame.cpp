@@ -172,8 +172,8 @@ FrameCost RunOneFrame() {
     const double t2 = ThreadCpu();
     const long n2 = newCalls;
     const double driver0 = ol::backend::Counters().driverSeconds;
-    UpdateCam();
-    SubmitDrawing();
+    ol::Transforms::PlacementScope worldShift = UpdateCam();
+    SubmitDrawing(worldShift, PauseInvite::Keys);
     const double t3 = ThreadCpu();
     c.drawDriver = ol::backend::Counters().driverSeconds - driver0;
     c.drawNews = newCalls - n2;

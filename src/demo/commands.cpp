@@ -61,7 +61,8 @@ const char* SealRecording() {
     return recording->Frames() == 0 ? "; nothing was recorded" : nullptr;
 }
 
-double Median(std::vector<double> v) {
+// Reorders v: the timings of a long demo are too many to copy.
+double MedianInPlace(std::vector<float>& v) {
     if (v.empty()) return 0.0;
     const size_t mid = v.size() / 2;
     std::nth_element(v.begin(), v.begin() + mid, v.end());
@@ -131,7 +132,11 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     ReplayFeed feed(demo.frames);
     LoopState loop;
     loop.feed = &feed;
-    std::vector<double> think, draw, show;
+    // Milliseconds per frame, room made at once: a demo of the longest kind
+    // has ten million frames.
+    std::vector<float> think, draw, show;
+    if (how == Replay::Time)
+        for (std::vector<float>* times : {&think, &draw, &show}) times->reserve(demo.frames.size());
     Peaks peaks;
     const bool watching = how == Replay::Watch && !headless;
     ol::FpsCounter::Start(kRuleFrameRate);
@@ -149,9 +154,9 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
         RunFrame(loop);
         if (how == Replay::Time) {
             peaks.Update(static_cast<long>(feed.Played()));
-            think.push_back(loop.times.think * 1000.0);
-            draw.push_back(loop.times.draw * 1000.0);
-            show.push_back(loop.times.show * 1000.0);
+            think.push_back(static_cast<float>(loop.times.think * 1000.0));
+            draw.push_back(static_cast<float>(loop.times.draw * 1000.0));
+            show.push_back(static_cast<float>(loop.times.show * 1000.0));
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -162,14 +167,16 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     PrintDigest();
     if (how == Replay::Time) {
         const double fps = seconds > 0.0 ? frames / seconds : 0.0;
+        const double medianThink = MedianInPlace(think), medianDraw = MedianInPlace(draw),
+                     medianShow = MedianInPlace(show);
         std::printf("seconds %.3f\nfps %.1f\n", seconds, fps);
-        std::printf("median ms: think %.3f, draw %.3f, show %.3f\n", Median(think), Median(draw),
-                    Median(show));
+        std::printf("median ms: think %.3f, draw %.3f, show %.3f\n", medianThink, medianDraw,
+                    medianShow);
         std::printf("%s\n", peaks.Text().c_str());
         std::printf(
             "time %s: %zu frames in %.3f s, %.1f fps; median ms think %.3f draw %.3f "
             "show %.3f\n",
-            path.c_str(), frames, seconds, fps, Median(think), Median(draw), Median(show));
+            path.c_str(), frames, seconds, fps, medianThink, medianDraw, medianShow);
     }
     Exit();
     return 0;

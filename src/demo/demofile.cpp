@@ -312,7 +312,8 @@ bool DemoWriter::Add(const DemoFrame& frame) {
 
 std::string DemoWriter::Failure() const {
     if (!failed) return "";
-    if (fault == 0) return "cannot write " + part;
+    if (fault == 0)
+        return "the run outlasted a demo's limit of " + std::to_string(kDemoMaxFrames) + " frames";
     return "cannot write " + part + " at frame " + std::to_string(frames + 1) + ": " +
            std::strerror(fault);
 }

@@ -78,6 +78,28 @@ void PopPlacement();
 // The shift now applied to drawing, and how many placements are pushed.
 Vec2D GetPosition();
 int Depth();
+
+// A placement pushed for as long as the scope holds it: popped by Pop, or
+// when the scope ends if nothing popped it before, so no path through a
+// frame leaves it pushed.
+class PlacementScope {
+public:
+    PlacementScope() { PushPlacement(); }
+    ~PlacementScope() { Pop(); }
+    PlacementScope(PlacementScope&& other) noexcept : held(other.held) { other.held = false; }
+    PlacementScope(const PlacementScope&) = delete;
+    PlacementScope& operator=(const PlacementScope&) = delete;
+    PlacementScope& operator=(PlacementScope&&) = delete;
+
+    void Pop() {
+        if (!held) return;
+        held = false;
+        PopPlacement();
+    }
+
+private:
+    bool held = true;
+};
 }  // namespace Transforms
 
 }  // namespace ol

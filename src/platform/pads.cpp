@@ -103,6 +103,11 @@ bool padRumbling = false;
 // newer. Pulling out the pad that played has them looked over again.
 SDL_JoystickID newestLookedOver = -1;
 bool lookAgain = true;
+// A pad that SDL names but could not open (busy, permissions changing as it
+// comes) is tried again after a while, without waiting for another joystick.
+constexpr Uint32 kReopenMs = 1000;
+bool reopenDue = false;
+Uint32 reopenAt = 0;
 
 float PadAxis(SDL_GameControllerAxis axis) {
     return std::max(-1.0f, SDL_GameControllerGetAxis(playingPad, axis) / 32767.0f);
@@ -126,6 +131,7 @@ PadState ReadPlayingPad() {
     pad.shoulder = PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     pad.start = PadButton(SDL_CONTROLLER_BUTTON_START);
     pad.back = PadButton(SDL_CONTROLLER_BUTTON_BACK);
+    pad.confirm = PadButton(SDL_CONTROLLER_BUTTON_A);
     return pad;
 }
 
@@ -143,15 +149,24 @@ SDL_JoystickID NewestJoystick(int count) {
 }
 
 // A joystick SDL cannot name the controls of is no pad; it is not looked at
-// again until another joystick comes.
+// again until another joystick comes. A pad that failed to open is tried
+// again then too, or once kReopenMs have passed.
 void PickUpFirstPad() {
     const int count = SDL_NumJoysticks();
     const SDL_JoystickID newest = NewestJoystick(count);
-    if (!lookAgain && newest <= newestLookedOver) return;
+    const bool retry = reopenDue && SDL_TICKS_PASSED(SDL_GetTicks(), reopenAt);
+    if (!lookAgain && !retry && newest <= newestLookedOver) return;
     lookAgain = false;
+    reopenDue = false;
     newestLookedOver = newest;
-    for (int i = 0; i < count && playingPad == nullptr; ++i)
-        if (SDL_IsGameController(i)) playingPad = SDL_GameControllerOpen(i);
+    for (int i = 0; i < count && playingPad == nullptr; ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        playingPad = SDL_GameControllerOpen(i);
+        if (playingPad == nullptr) {
+            reopenDue = true;
+            reopenAt = SDL_GetTicks() + kReopenMs;
+        }
+    }
     if (playingPad != nullptr) padHasRumble = SDL_GameControllerHasRumble(playingPad);
 }
 

@@ -17,6 +17,7 @@ struct PadState {
     bool shoulder = false;  // right shoulder button
     bool start = false;
     bool back = false;
+    bool confirm = false;  // the south face button: A, or a PlayStation pad's cross
 };
 
 // What one look at the pads found.

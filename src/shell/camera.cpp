@@ -13,8 +13,9 @@ void ClampCamera() {
         CamY = WorldH() - ScreenH;
 }
 
-void UpdateCam() {
+ol::Transforms::PlacementScope UpdateCam() {
     ClampCamera();
-    ol::Transforms::PushPlacement();
+    ol::Transforms::PlacementScope shift;
     ol::Transforms::SetPosition(-CamX, -CamY);
+    return shift;
 }

@@ -90,8 +90,10 @@ void CheckRunOver() {
     if (P1 == nullptr && Emitters.empty()) Game = false;
 }
 
-void ScreenshotWhileZHeld() {
-    if (Input.Held(IK_Z) && frameShown) SaveScreenshot();
+// Only a player at the keyboard takes screenshots: a replayed Z (someone
+// else's demo, a benchmark) must not replace the player's picture.
+void ScreenshotWhileZHeld(const LoopState& loop) {
+    if (loop.live && Input.Held(IK_Z) && frameShown) SaveScreenshot();
 }
 
 void DrawWorld() {
@@ -104,10 +106,15 @@ void DrawWorld() {
 }
 
 // From here on drawing is in screen pixels.
-void EndWorldDrawing() { ol::Transforms::PopPlacement(); }
+void EndWorldDrawing(ol::Transforms::PlacementScope& worldShift) { worldShift.Pop(); }
 
-void DimWhilePaused() {
-    if (Input.paused) DrawPauseScreen();
+void DimWhilePaused(PauseInvite invite) {
+    if (Input.paused) DrawPauseScreen(invite);
+}
+
+PauseInvite InviteFor(const LoopState& loop) {
+    if (!loop.live) return PauseInvite::Replay;
+    return LivePadPlays() ? PauseInvite::KeysAndPad : PauseInvite::Keys;
 }
 
 void ThinkUnlessPaused() {
@@ -152,9 +159,10 @@ void Timed(double& seconds, Step step) {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void DrawWhenDue(LoopState& loop) {
+// A frame that is not drawn still drops its world shift, when worldShift ends.
+void DrawWhenDue(LoopState& loop, ol::Transforms::PlacementScope& worldShift) {
     if (!PictureDue(loop)) return;
-    Timed(loop.times.draw, SubmitDrawing);
+    Timed(loop.times.draw, [&] { SubmitDrawing(worldShift, InviteFor(loop)); });
     Timed(loop.times.show, ShowFrame);
 }
 
@@ -169,10 +177,10 @@ void RunThinkPasses() {
 }
 
 // World pixels first, then the cursor and the HUD in screen pixels.
-void SubmitDrawing() {
+void SubmitDrawing(ol::Transforms::PlacementScope& worldShift, PauseInvite invite) {
     DrawWorld();
-    EndWorldDrawing();
-    DimWhilePaused();
+    EndWorldDrawing(worldShift);
+    DimWhilePaused(invite);
     DrawMouse();
     DrawHUD();
 }
@@ -189,14 +197,14 @@ void RunFrame(LoopState& loop) {
     ReadInput(loop.feed);
     HoldTimeWhilePaused();
     KeepScreenAwakeWhilePlaying(loop);
-    UpdateCam();
+    ol::Transforms::PlacementScope worldShift = UpdateCam();
     RunSpawners(loop);
     ReadEscape();
     Timed(loop.times.think, ThinkUnlessPaused);
     RumbleOnShipHarm();
     CheckRunOver();
-    ScreenshotWhileZHeld();
-    DrawWhenDue(loop);
+    ScreenshotWhileZHeld(loop);
+    DrawWhenDue(loop, worldShift);
     KeepPace(loop);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/pause.h"
 #include "world/world.h"
 
 // Where a frame's Delta and input come from when they are not the clock and
@@ -37,10 +38,11 @@ void MakeLive(LoopState& loop);
 // One frame of the game, in its fixed order.
 void RunFrame(LoopState& loop);
 // Two of its steps, for benchmarks that time them alone: the five think
-// passes, and drawing submitted to the kit (world, cursor, HUD) once the
-// camera is placed.
+// passes, and drawing submitted to the kit (world, cursor, HUD) under the
+// world shift UpdateCam pushed, which it pops once the world is drawn; a
+// paused frame's screen invites as invite says.
 void RunThinkPasses();
-void SubmitDrawing();
+void SubmitDrawing(ol::Transforms::PlacementScope& worldShift, PauseInvite invite);
 // Writes sshot.png beside the executable or, where that folder cannot take it,
 // in the player's pictures folder (screenshot.h).
 void SaveScreenshot();

@@ -54,11 +54,12 @@ InputSnapshot ReadPlatformInput() {
 }
 
 InputSnapshot ReadLiveInput() {
-    bool padLost = false;
-    InputSnapshot input = AddLivePad(ReadPlatformInput(), padLost);
+    const InputSnapshot desk = ReadPlatformInput();
+    const LivePadPart pad = AddLivePad(desk, !focusAway);
+    InputSnapshot input = pad.input;
     // A pad pulled out pauses as a lost focus does.
     const bool focusLost = FocusJustLost();
-    input.paused = NextPaused(input, focusLost || padLost, pauseLatch);
+    input.paused = NextPaused(AskOf(desk, pad.pad, focusLost || pad.lost), pauseLatch);
     return input;
 }
 

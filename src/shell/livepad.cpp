@@ -1,5 +1,6 @@
 #include "shell/livepad.h"
 
+#include "ol/core/FpsCounter.h"
 #include "platform/pads.h"
 #include "player/player.h"
 #include "shell/pad.h"
@@ -10,11 +11,13 @@ PadMemory padMemory;
 ShipSeen shipSeen;
 // The pad was read for this frame's input: the frame is played, not replayed.
 bool readThisFrame = false;
+bool padPlays = false;
 
 PadScene ShipOnScreen() {
     PadScene scene;
     scene.shipX = P1 != nullptr ? P1->x - CamX : ScreenW / 2.0f;
     scene.shipY = P1 != nullptr ? P1->y - CamY : ScreenH / 2.0f;
+    scene.nowMs = ol::FpsCounter::Milliseconds();
     return scene;
 }
 
@@ -33,18 +36,27 @@ void ResetLivePad() {
     padMemory = PadMemory();
     shipSeen = ShipSeen();
     readThisFrame = false;
+    padPlays = false;
     platform::RumblePad(0.0f, 0);
 }
 
-InputSnapshot AddLivePad(const InputSnapshot& fromDesk, bool& padLost) {
+LivePadPart AddLivePad(const InputSnapshot& fromDesk, bool focused) {
     const platform::PadReading reading = platform::ReadPads();
     readThisFrame = true;
-    padLost = reading.lost;
+    padPlays = reading.pad.has_value();
+    LivePadPart part;
+    part.input = fromDesk;
+    part.lost = reading.lost;
     // The mouse owns the aim again until a pad's right stick takes it.
     if (reading.lost) padMemory = PadMemory();
-    if (!reading.pad) return fromDesk;
-    return ApplyPad(fromDesk, *reading.pad, ShipOnScreen(), padMemory);
+    if (!focused) padMemory.backHeld = false;
+    if (!reading.pad || !focused) return part;
+    part.pad = reading.pad;
+    part.input = ApplyPad(fromDesk, *reading.pad, ShipOnScreen(), padMemory);
+    return part;
 }
+
+bool LivePadPlays() { return padPlays; }
 
 void RumbleOnShipHarm() {
     const bool live = readThisFrame;

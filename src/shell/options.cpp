@@ -61,8 +61,8 @@ const char* GameUsage() {
            "  left stick or d-pad     steer\n"
            "  right stick             aim; pushed past 3/4 of its travel it also fires\n"
            "  right trigger/shoulder  fire\n"
-           "  Start                   pause and resume\n"
-           "  Back                    quit\n"
+           "  Start                   pause and resume (A also resumes)\n"
+           "  Back                    held for a second: quit\n"
            "  The first pad connected plays, also one plugged in during a run; pulling\n"
            "  it out pauses. A pad with rumble shakes when the ship is hit or destroyed.\n"
            "  SDL_GAMECONTROLLERCONFIG adds a mapping for a pad SDL does not know.\n";

@@ -28,8 +28,20 @@ unsigned PadKeys(const platform::PadState& pad) {
     if (pad.padUp) keys |= IK_UP;
     if (pad.padDown) keys |= IK_DOWN;
     if (pad.start) keys |= IK_PAUSE;
-    if (pad.back) keys |= IK_ESC;
     return keys;
+}
+
+// Back ends the run once it has been held for kPadQuitHoldMs.
+bool BackHeldToQuit(const PadState& pad, const PadScene& scene, PadMemory& memory) {
+    if (!pad.back) {
+        memory.backHeld = false;
+        return false;
+    }
+    if (!memory.backHeld) {
+        memory.backHeld = true;
+        memory.backSinceMs = scene.nowMs;
+    }
+    return scene.nowMs - memory.backSinceMs >= kPadQuitHoldMs;
 }
 
 // The mouse takes the aim back the moment it moves.
@@ -61,6 +73,7 @@ InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const platform::PadState& 
                        const PadScene& scene, PadMemory& memory) {
     InputSnapshot input = fromDesk;
     input.keys |= PadKeys(pad);
+    if (BackHeldToQuit(pad, scene, memory)) input.keys |= IK_ESC;
     FollowMouse(fromDesk, memory);
     TakeAim(pad, memory);
     if (memory.aiming) {

@@ -2,27 +2,31 @@
 // A twin-stick gamepad as one more source of the frame's input snapshot: the
 // left stick or d-pad steers like the direction keys, the right stick aims
 // and, pushed firmly, fires; the right trigger or shoulder fires; Start
-// toggles the pause and Back ends the run like Escape. And what the pad's
-// rumble tells of the ship.
+// toggles the pause and Back, held for a second, ends the run like Escape.
+// And what the pad's rumble tells of the ship.
 #include <optional>
 
 #include "platform/pads.h"
 #include "world/world.h"
 
 // Where the pad's aim starts from: the ship's screen position (the screen's
-// centre once the ship is gone).
+// centre once the ship is gone); and the frame timer's clock.
 struct PadScene {
     float shipX = 0.0f;
     float shipY = 0.0f;
+    long nowMs = 0;  // milliseconds
 };
 
 // What the mapping keeps from frame to frame: whether the right stick owns
-// the aim, its last direction, and the mouse position last seen.
+// the aim, its last direction, the mouse position last seen, and since when
+// Back is held.
 struct PadMemory {
     bool aiming = false;
     float aimX = 1.0f, aimY = 0.0f;  // unit vector
     bool mouseSeen = false;
     int mouseX = 0, mouseY = 0;
+    bool backHeld = false;
+    long backSinceMs = 0;
 };
 
 // Stick travel ignored around the centre, as a fraction of full travel.
@@ -31,6 +35,8 @@ constexpr float kPadDeadZone = 0.25f;
 constexpr float kPadFireTravel = 0.75f;
 // Trigger travel past which it fires.
 constexpr float kPadTriggerTravel = 0.5f;
+// How long Back is held before it ends the run: a thumb brushing it does not.
+constexpr long kPadQuitHoldMs = 1000;
 // Screen pixels from the ship to the aim point; far enough that whole-pixel
 // rounding turns the aim by well under a degree.
 constexpr float kPadAimReach = 160.0f;

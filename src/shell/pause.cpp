@@ -2,16 +2,24 @@
 
 #include <string>
 
-bool NextPaused(const InputSnapshot& input, bool focusLost, PauseLatch& latch) {
-    const bool toggle = input.Held(IK_PAUSE);
-    const bool click = (input.buttons & 1) != 0;
-    if (toggle && !latch.toggleHeld)
+#include "player/player.h"
+
+PauseAsk AskOf(const InputSnapshot& desk, const std::optional<PadState>& pad, bool focusLost) {
+    PauseAsk ask;
+    ask.toggle = desk.Held(IK_PAUSE) || (pad && pad->start);
+    ask.resume = (desk.buttons & 1) != 0 || (pad && pad->confirm);
+    ask.focusLost = focusLost;
+    return ask;
+}
+
+bool NextPaused(const PauseAsk& ask, PauseLatch& latch) {
+    if (ask.toggle && !latch.toggleHeld)
         latch.paused = !latch.paused;
-    else if (latch.paused && click && !latch.clickHeld)
+    else if (latch.paused && ask.resume && !latch.clickHeld)
         latch.paused = false;
-    if (focusLost) latch.paused = true;
-    latch.toggleHeld = toggle;
-    latch.clickHeld = click;
+    if (ask.focusLost) latch.paused = true;
+    latch.toggleHeld = ask.toggle;
+    latch.clickHeld = ask.resume;
     return latch.paused;
 }
 
@@ -23,13 +31,34 @@ void PrintCentred(const std::string& text, int baseline) {
 
 }  // namespace
 
-void DrawPauseScreen() {
-    static const std::string title = "Paused";
+const std::string& PauseKeysLine(PauseInvite invite) {
+    static const std::string replay = "The recording was paused here: the replay goes on by itself";
     static const std::string keys = "P or click to resume, Escape to quit";
+    static const std::string pad = "P, click, Start or A to resume; Escape or hold Back to quit";
+    switch (invite) {
+        case PauseInvite::Replay:
+            return replay;
+        case PauseInvite::KeysAndPad:
+            return pad;
+        case PauseInvite::Keys:
+            break;
+    }
+    return keys;
+}
+
+int PauseLinesMiddle(bool shipThere, float shipScreenY, int screenH) {
+    const bool shipBelow = !shipThere || shipScreenY >= screenH / 2.0f;
+    return shipBelow ? screenH / 4 : screenH - screenH / 4;
+}
+
+void DrawPauseScreen(PauseInvite invite) {
+    static const std::string title = "Paused";
     ol::Blenders::Set(ol::Blenders::kAlpha);
     ol::Rect(0.0f, 0.0f, static_cast<float>(ScreenW), static_cast<float>(ScreenH))
         .Draw(ol::Rgba(0.0, 0.0, 0.0, 0.6));
     const int line = MFont.Height(title);
-    PrintCentred(title, ScreenH / 2 - line);
-    PrintCentred(keys, ScreenH / 2 + line);
+    const int middle =
+        PauseLinesMiddle(P1 != nullptr, P1 != nullptr ? P1->y - CamY : 0.0f, ScreenH);
+    PrintCentred(title, middle - line);
+    PrintCentred(PauseKeysLine(invite), middle + line);
 }

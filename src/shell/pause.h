@@ -1,5 +1,9 @@
 #pragma once
 // The pause: which frames are paused, and how a paused frame looks.
+#include <optional>
+#include <string>
+
+#include "platform/pads.h"
 #include "world/world.h"
 
 // What deciding the pause keeps between frames.
@@ -9,11 +13,37 @@ struct PauseLatch {
     bool clickHeld = false;   // the left button was held last frame
 };
 
-// Whether the frame with this input is paused. A press of the pause key
-// toggles it; losing the window's focus pauses (regaining it does not
-// resume); a left click resumes.
-bool NextPaused(const InputSnapshot& input, bool focusLost, PauseLatch& latch);
+// What one frame's input asks of the pause.
+struct PauseAsk {
+    bool toggle = false;     // the pause key or the pad's Start held
+    bool resume = false;     // the left button or the pad's confirm button held
+    bool focusLost = false;  // the window lost the focus, or the pad that played went
+};
 
-// Over the world drawn this frame: the world dimmed, "Paused" and the keys
-// that resume, in screen pixels.
-void DrawPauseScreen();
+// The ask of the keyboard and mouse (desk) and of the pad, when one plays for
+// this frame: P, Pause or Start toggle; a left click or the pad's confirm
+// button resume. The pad's sticks, triggers and shoulders never do.
+PauseAsk AskOf(const InputSnapshot& desk, const std::optional<PadState>& pad, bool focusLost);
+
+// Whether the frame is paused. A press of a toggle toggles it; losing the
+// window's focus pauses (regaining it does not resume); a press of resume
+// resumes.
+bool NextPaused(const PauseAsk& ask, PauseLatch& latch);
+
+// Whose pause is shown, and so what the pause screen invites to do.
+enum class PauseInvite {
+    Replay,      // a demo replayed: its pauses end by themselves
+    Keys,        // a player at the keyboard and mouse
+    KeysAndPad,  // a player with a pad as well
+};
+
+// The pause screen's second line.
+const std::string& PauseKeysLine(PauseInvite invite);
+// Where the pause screen's two lines are centred, in screen pixels from the
+// top: in the upper quarter of the view while the ship is in its lower half,
+// else in the lower quarter, so the lines never cover the ship.
+int PauseLinesMiddle(bool shipThere, float shipScreenY, int screenH);
+
+// Over the world drawn this frame: the world dimmed, "Paused" and what
+// resumes, in screen pixels, clear of the ship.
+void DrawPauseScreen(PauseInvite invite);

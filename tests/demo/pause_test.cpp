@@ -120,6 +120,7 @@ TEST_F(PauseTest, PausedFramesChangeNothingAndPlayResumesExactly) {
         SCOPED_TRACE("frame " + std::to_string(n + 1));
         ASSERT_TRUE(Game);
         RunFrame(loop);
+        EXPECT_EQ(ol::Transforms::Depth(), 0);  // the world shift is gone, drawn or not
         const FrameState now = StateNow(loop);
         if (plainIndex[n] == std::string::npos) {
             EXPECT_EQ(Delta, 0.0f);

@@ -13,6 +13,7 @@
 #include "game/virtual_pad.h"
 #include "shell/input.h"
 #include "shell/livepad.h"
+#include "ol/core/FpsCounter.h"
 #include "shell/pad.h"
 
 namespace {
@@ -95,7 +96,8 @@ TEST_F(LivePadTest, EachControlReachesTheSnapshotByWhatItMeans) {
         {"Y", button(SDL_CONTROLLER_BUTTON_Y), 0, false, 0, 0, false},
         {"guide", button(SDL_CONTROLLER_BUTTON_GUIDE), 0, false, 0, 0, false},
         {"Start", button(SDL_CONTROLLER_BUTTON_START), IK_PAUSE, false, 0, 0, true},
-        {"Back", button(SDL_CONTROLLER_BUTTON_BACK), IK_ESC, false, 0, 0, false},
+        // Back quits only once held for a second.
+        {"Back", button(SDL_CONTROLLER_BUTTON_BACK), 0, false, 0, 0, false},
     };
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +168,8 @@ TEST_F(LivePadTest, PlayStationNumberingThroughTheConfigVariableNeverPausesOrQui
         {"left stick left", [&] { pad.Stick(ps::kLeftX, -1.0f); }, IK_LEFT, false, false},
         {"right stick firmly up", [&] { pad.Stick(ps::kRightY, -1.0f); }, 0, true, false},
         {"Options", [&] { pad.Button(ps::kOptions, true); }, IK_PAUSE, false, true},
-        {"Share", [&] { pad.Button(ps::kShare, true); }, IK_ESC, false, false},
+        {"Share, not yet held for a second", [&] { pad.Button(ps::kShare, true); }, 0, false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +214,69 @@ TEST_F(LivePadTest, APadPluggedInMidRunPlaysAndPullingItOutPausesQuietly) {
     next.Button(SDL_CONTROLLER_BUTTON_START, false);
     EXPECT_FALSE(Step().paused);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Paused, the pad resumes by Start or its confirm button only: a trigger, a
+// firm push of the right stick or the left stick leave the game paused.
+TEST_F(LivePadTest, PausedOnlyStartOrConfirmResumes) {
+    VirtualPad pad(NamedPad());
+    ASSERT_TRUE(pad.PluggedIn()) << SDL_GetError();
+    const struct {
+        const char* name;
+        std::function<void(VirtualPad&)> press;
+        bool resumes;
+    } cases[] = {
+        {"right trigger", [](VirtualPad& p) { p.Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.0f); },
+         false},
+        {"right stick firmly", [](VirtualPad& p) { p.Stick(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f); },
+         false},
+        {"left stick", [](VirtualPad& p) { p.Stick(SDL_CONTROLLER_AXIS_LEFTY, 1.0f); }, false},
+        {"right shoulder", [](VirtualPad& p) { p.Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); },
+         false},
+        {"Back", [](VirtualPad& p) { p.Button(SDL_CONTROLLER_BUTTON_BACK, true); }, false},
+        {"A", [](VirtualPad& p) { p.Button(SDL_CONTROLLER_BUTTON_A, true); }, true},
+        {"Start", [](VirtualPad& p) { p.Button(SDL_CONTROLLER_BUTTON_START, true); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Neutral(pad);
+        ResetLiveInput();
+        pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+        ASSERT_TRUE(Step().paused);
+        pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+        ASSERT_TRUE(Step().paused);
+        c.press(pad);
+        EXPECT_EQ(Step().paused, !c.resumes);
+        EXPECT_EQ(Step().paused, !c.resumes);
+    }
+}
+
+// Back held on the frame timer's clock: nothing for 999 ms, the run's end at
+// a second, paused or not.
+TEST_F(LivePadTest, BackHeldForASecondQuits) {
+    long now = 5000;
+    ol::FpsCounter::SetClock([&now] { return now; });
+    VirtualPad pad(NamedPad());
+    ASSERT_TRUE(pad.PluggedIn()) << SDL_GetError();
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        Neutral(pad);
+        ResetLiveInput();
+        if (paused) {
+            pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+            Step();
+            pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+        }
+        EXPECT_EQ(Step().paused, paused);
+        pad.Button(SDL_CONTROLLER_BUTTON_BACK, true);
+        EXPECT_FALSE(Step().Held(IK_ESC));
+        now += 999;
+        EXPECT_FALSE(Step().Held(IK_ESC));
+        now += 1;
+        EXPECT_TRUE(Step().Held(IK_ESC));
+        EXPECT_EQ(Input.paused, paused);
+    }
+    ol::FpsCounter::SetClock({});
 }
 
 // The first pad plugged in plays; pulled out, the next one still there takes over.

@@ -198,8 +198,39 @@ TEST(PadButtons, StartIsThePauseKeyAndBackIsEscape) {
     EXPECT_EQ(ApplyPad(Mouse(0, 0), pad, kShipAt300x200, memory).keys, IK_PAUSE);
     pad.start = false;
     pad.back = true;
-    EXPECT_EQ(ApplyPad(Mouse(0, 0), pad, kShipAt300x200, memory).keys, IK_ESC);
-    EXPECT_FALSE(ApplyPad(Mouse(0, 0), pad, kShipAt300x200, memory).paused);
+    PadScene held = kShipAt300x200;
+    held.nowMs = kPadQuitHoldMs;
+    ApplyPad(Mouse(0, 0), pad, kShipAt300x200, memory);
+    EXPECT_EQ(ApplyPad(Mouse(0, 0), pad, held, memory).keys, IK_ESC);
+    EXPECT_FALSE(ApplyPad(Mouse(0, 0), pad, held, memory).paused);
+    pad.back = false;
+    pad.confirm = true;
+    EXPECT_EQ(ApplyPad(Mouse(0, 0), pad, held, memory).keys, 0u);
+}
+
+// Back ends the run only once held for a second by the frame timer, however
+// many frames that takes: a brush of the thumb, or a press let go and taken
+// up again, starts the count afresh.
+TEST(PadButtons, BackQuitsOnlyWhenHeldForASecond) {
+    const struct {
+        long ms;
+        bool back;
+        bool quits;
+    } frames[] = {
+        {1000, false, false}, {1010, true, false},  {1500, true, false}, {2009, true, false},
+        {2010, true, true},   {2020, true, true},   {2030, false, false}, {2040, true, false},
+        {2500, false, false}, {2600, true, false},  {3599, true, false}, {3600, true, true},
+        {90000, true, true},
+    };
+    PadMemory memory;
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.ms);
+        PadState pad;
+        pad.back = f.back;
+        PadScene scene = kShipAt300x200;
+        scene.nowMs = f.ms;
+        EXPECT_EQ(ApplyPad(Mouse(0, 0), pad, scene, memory).Held(IK_ESC), f.quits);
+    }
 }
 
 // A look at the ship against the last one: health falling is a hit, health

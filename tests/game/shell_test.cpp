@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/fixture.h"
@@ -129,10 +130,34 @@ TEST_F(ShellTest, CameraIsClampedIntoTheWorld) {
 TEST_F(ShellTest, UpdateCamClampsBeforeShifting) {
     CamX = -50.0f;
     CamY = 1000.0f;
-    UpdateCam();
-    ol::Transforms::PopPlacement();
+    {
+        ol::Transforms::PlacementScope shift = UpdateCam();
+        EXPECT_EQ(ol::Transforms::Depth(), 1);
+        EXPECT_FLOAT_EQ(ol::Transforms::GetPosition().y, -300.0f);
+    }
+    EXPECT_EQ(ol::Transforms::Depth(), 0);
     EXPECT_FLOAT_EQ(CamX, 0.0f);
     EXPECT_FLOAT_EQ(CamY, 300.0f);
+}
+
+// The loop pops the shift once the world is drawn; a frame that draws
+// nothing drops it when the scope ends. Either way it is popped once.
+TEST_F(ShellTest, TheWorldShiftIsPoppedOnceOnEveryPath) {
+    {
+        ol::Transforms::PlacementScope shift = UpdateCam();
+        shift.Pop();
+        EXPECT_EQ(ol::Transforms::Depth(), 0);
+        ol::Transforms::PlacementScope outer;
+        shift.Pop();
+        EXPECT_EQ(ol::Transforms::Depth(), 1);
+    }
+    EXPECT_EQ(ol::Transforms::Depth(), 0);
+    {
+        ol::Transforms::PlacementScope shift = UpdateCam();
+        ol::Transforms::PlacementScope moved = std::move(shift);
+        EXPECT_EQ(ol::Transforms::Depth(), 1);
+    }
+    EXPECT_EQ(ol::Transforms::Depth(), 0);
 }
 
 TEST_F(ShellTest, BackgroundTilesCoverTheWorld) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demofile.h"
 #include "ol/core/Png.h"
 #include "window/game_process.h"
 #include "window/saved_shots.h"
@@ -186,6 +187,36 @@ TEST_F(GameRun, HoldingZSavesTheShownScreen) {
     // only the odd bright star there.
     EXPECT_GE(NearWhite(image, 0, 0, 260, 60), 30) << "no score lines top left";
     EXPECT_GE(NearWhite(image, 560, 0, 800, 60), 30) << "no score lines top right";
+}
+
+// A demo recorded with Z held replays without a screenshot, watched or
+// timed: the player's own picture is never replaced by someone else's run.
+TEST_F(GameRun, AReplayedZTakesNoScreenshot) {
+    Demo demo;
+    std::string error;
+    ASSERT_TRUE(ReadDemo(std::string(QV_TEST_DEMOS) + "/played.qvd", demo, error)) << error;
+    demo.frames.resize(60);
+    for (size_t i = 5; i < demo.frames.size(); ++i) demo.frames[i].input.keys |= IK_Z;
+    char pattern[] = "/tmp/qv_replayed_zXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const std::string file = (dir / "z.qvd").string();
+    {
+        const std::vector<unsigned char> bytes = EncodeDemo(demo);
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    for (const char* command : {"play", "time"}) {
+        SCOPED_TRACE(command);
+        fs::remove(kShot);
+        GameProcess replay;
+        ASSERT_TRUE(replay.Start({command, file}, qvtest::kDemo));
+        EXPECT_EQ(replay.WaitExit(qvtest::kStartSeconds), 0) << replay.Stderr();
+        EXPECT_TRUE(Contains(replay.Stdout(), "frames 60 of 60")) << replay.Stdout();
+        EXPECT_FALSE(fs::exists(kShot));
+    }
+    fs::remove_all(dir);
 }
 
 // Firing and flying fill every list; whether the ship is destroyed first (the

@@ -127,9 +127,9 @@ TEST_F(ShellDraw, BackgroundFollowsTheCameraAndCoversTheWindow) {
             ClearTo(ol::Rgba(1.0, 0.0, 1.0, 1.0));
             CamX = c.camX;
             CamY = c.camY;
-            UpdateCam();
+            ol::Transforms::PlacementScope shift = UpdateCam();
             DrawBG();
-            ol::Transforms::PopPlacement();
+            shift.Pop();
             const Frame f = Show();
             const int cx = static_cast<int>(CamX), cy = static_cast<int>(CamY);
             int wrong = 0;

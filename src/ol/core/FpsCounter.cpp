@@ -68,6 +68,8 @@ void NewFrameStarted() {
     c.windowStart = now;
 }
 
+long Milliseconds() { return State().clock(); }
+
 void SkipTime() {
     Counter& c = State();
     c.frames = 0;

@@ -20,6 +20,8 @@ void SkipTime();
 float GetDeltaTime();
 // The measured rate; 0 before the first measurement.
 float GetFps();
+// The counter's millisecond clock now.
+long Milliseconds();
 // Replaces the millisecond clock (tests drive it frame by frame); an empty
 // function restores the kit's own 1 ms timer.
 void SetClock(std::function<long()> milliseconds);
