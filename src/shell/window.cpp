@@ -7,12 +7,19 @@
 
 namespace {
 
+// Whether the keys asked at the last frame: a key held over several frames
+// asks once.
+bool askedBefore = false;
+
 // Each key is read once a frame, so a tap between two frames counts too.
 bool FullScreenAsked() {
     const bool f11 = platform::ReadKey(KEY_F11);
     const bool enter = platform::ReadKey(KEY_ENTER);
     const bool alt = platform::ReadKey(KEY_ALT) || platform::ReadKey(KEY_ALTGR);
-    return f11 || (enter && alt);
+    const bool asked = f11 || (enter && alt);
+    const bool newly = asked && !askedBefore;
+    askedBefore = asked;
+    return newly;
 }
 
 }  // namespace

@@ -110,10 +110,12 @@ struct Placement {
 
     // The picture fills the view to its edges and nothing shows beside it.
     // The kit's start-up frames light the whole window for a moment, so a
-    // lit middle alone does not mean the picture shows.
-    bool BetweenBars() const {
-        return view > 0.9 && leftEdge > 0.5 && rightEdge > 0.5 && topEdge > 0.5 &&
-               bottomEdge > 0.5 && leftBar == 0.0 && rightBar == 0.0 && topBar == 0.0 &&
+    // lit middle alone does not mean the picture shows. A paused picture is
+    // dimmed: fewer of its pixels are lit.
+    bool BetweenBars(bool dimmed = false) const {
+        const double middle = dimmed ? 0.4 : 0.9, edge = dimmed ? 0.3 : 0.5;
+        return view > middle && leftEdge > edge && rightEdge > edge && topEdge > edge &&
+               bottomEdge > edge && leftBar == 0.0 && rightBar == 0.0 && topBar == 0.0 &&
                bottomBar == 0.0;
     }
 };
@@ -188,7 +190,7 @@ protected:
 
     // Waits up to 10 s for the game's window to have the size w x h and show
     // the view filling it, aspect kept, between black bars.
-    ::testing::AssertionResult ShowsTheView(int w, int h) {
+    ::testing::AssertionResult ShowsTheView(int w, int h, bool paused = false) {
         Placement seen;
         std::pair<int, int> size;
         const bool shown = qvtest::WaitFor(10.0, [&] {
@@ -201,7 +203,7 @@ protected:
                 return false;
             const Screen screen(x, kW, kH);
             seen = Judge(screen, ox, oy, w, h);
-            return seen.BetweenBars();
+            return seen.BetweenBars(paused);
         });
         if (shown) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << (game.Running() ? "" : "the game ended; ")
@@ -296,12 +298,13 @@ TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
                 return !so.empty() && so.back().input.paused;
             }));
         }
+        const bool paused = keys.size() > 1;
         Press(keys);
-        ASSERT_TRUE(ShowsTheView(kW, kH));
+        ASSERT_TRUE(ShowsTheView(kW, kH, paused));
         // 700 / 2.4 rows down, over the left bar.
         EXPECT_TRUE(pointerReaches(10, 700, 0, 291));
         Press(keys);
-        ASSERT_TRUE(ShowsTheView(800, 600));
+        ASSERT_TRUE(ShowsTheView(800, 600, paused));
         EXPECT_TRUE(pointerReaches(799, 599, 799, 599));
         EXPECT_TRUE(pointerReaches(400, 300, 400, 300));
     }
