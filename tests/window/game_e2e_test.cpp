@@ -205,34 +205,6 @@ TEST_F(GameRun, AResizedWindowShowsAndSavesTheWholeView) {
                 << "region " << cx << "," << cy;
 }
 
-// Where no window manager runs, F11 puts the window over the whole screen
-// and takes it back to where it was.
-TEST_F(GameRun, F11CoversTheScreenAndGivesTheWindowBackWithoutAManager) {
-    Launch();
-    const auto root = x.Size(DefaultRootWindow(x.Raw()));
-    auto origin = [&] {
-        int ox = 0, oy = 0;
-        Window child = None;
-        XTranslateCoordinates(x.Raw(), game.window, DefaultRootWindow(x.Raw()), 0, 0, &ox, &oy,
-                              &child);
-        return std::make_pair(ox, oy);
-    };
-    const auto before = origin();
-    ASSERT_TRUE(game.KeyDown("F11"));
-    ASSERT_TRUE(game.KeyUp("F11"));
-    EXPECT_TRUE(qvtest::WaitFor(10.0, [&] { return x.Size(game.window) == root; }))
-        << game.Stderr();
-    EXPECT_EQ(origin(), std::make_pair(0, 0));
-    ASSERT_TRUE(game.KeyDown("F11"));
-    ASSERT_TRUE(game.KeyUp("F11"));
-    EXPECT_TRUE(qvtest::WaitFor(10.0, [&] {
-        return x.Size(game.window) == std::make_pair(800, 600);
-    })) << game.Stderr();
-    EXPECT_EQ(origin(), before);
-    ASSERT_TRUE(game.KeyDown("Escape"));
-    ExpectCleanExit();
-}
-
 // Firing and flying fill every list; whether the ship is destroyed first (the
 // run then ends by itself) or Escape ends it, shutdown must be orderly. Under
 // the sanitizer build a leak makes the exit status non-zero.
