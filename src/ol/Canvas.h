@@ -52,6 +52,15 @@ const std::string& FullScreenProblem();
 // Where the view stands in the window, in window pixels, and how many window
 // pixels one view pixel spans; a view of its own size at 0,0 without a screen.
 ViewRect Shown();
+// Takes the size the desktop gave the window since the last call and places
+// the view in it again; true when the size changed (the frame shown last was
+// of the old size). Once a frame, before the pointer is read.
+bool FollowWindow();
+// Asks for full screen where the window is a window, and for the window it
+// was (or, opened full screen, one of the view's size times the scale it
+// opened at) where it covers the output. The desktop answers in its own time,
+// through FollowWindow.
+void ToggleFullScreen();
 // The view pixel under a window pixel (the pointer's), clamped to the view.
 ViewPoint FromWindow(int windowX, int windowY);
 }  // namespace View

@@ -20,6 +20,7 @@
 #include "shell/livepad.h"
 #include "shell/pause.h"
 #include "shell/screenshot.h"
+#include "shell/window.h"
 #include "shots/shot.h"
 #include "shots/shotpass.h"
 #include "world/world.h"
@@ -55,6 +56,13 @@ void MeasureFrame(FrameFeed* feed) {
     const float measured = ol::FpsCounter::GetDeltaTime();
     Delta = feed != nullptr ? feed->NextDelta(measured) : measured;
     FPS = std::round(ol::FpsCounter::GetFps());
+}
+
+// A new size takes effect before the pointer is read. The frame shown last
+// was of the old size: no screenshot is taken of it, and a paused picture is
+// drawn again at once.
+void FollowWindowChanges() {
+    if (FollowTheWindow()) frameShown = false;
 }
 
 void ReadInput(FrameFeed* feed) {
@@ -194,6 +202,7 @@ void RunFrame(LoopState& loop) {
     YieldProcessor();
     SuspendWhenAsked();
     MeasureFrame(loop.feed);
+    FollowWindowChanges();
     ReadInput(loop.feed);
     HoldTimeWhilePaused();
     KeepScreenAwakeWhilePlaying(loop);

@@ -16,6 +16,7 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.height = 768;
             options.fullscreen = true;
         }
+        if (std::strcmp(arg, "-large") == 0) options.large = true;
         if (std::strcmp(arg, "-scale") == 0) {
             const char* n = i + 1 < argc ? argv[++i] : nullptr;
             if (n != nullptr && (n[0] == '2' || n[0] == '3' || n[0] == '4') && n[1] == '\0')
@@ -33,12 +34,13 @@ Options ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* GameUsage() {
-    return "usage: quorvane [-hi] [-f] [-max] [-scale N] [-v]\n"
+    return "usage: quorvane [-hi] [-f] [-max] [-large] [-scale N] [-v]\n"
            "       quorvane --help | --version\n"
            "\n"
            "  -hi        play in 1024x768 instead of 800x600\n"
            "  -f         play full screen (the view scaled to fill the monitor)\n"
            "  -max       full screen, showing 1024x768\n"
+           "  -large     a window as large as nine tenths of the screen holds\n"
            "  -scale N   a window N (2, 3 or 4) times as large, for big screens\n"
            "  -v         also print notes that need no action (such as how frames\n"
            "             are paced where the driver cannot synchronise them) and\n"
@@ -54,6 +56,8 @@ const char* GameUsage() {
            "                          (while playing it fires); switching to another\n"
            "                          window pauses, coming back does not resume\n"
            "  Z                       save sshot.png (see the manual page for where)\n"
+           "  F11 or Alt+Enter        full screen and back (the window also takes any\n"
+           "                          size, the view scaled into it)\n"
            "  Escape                  quit (so does the window's close button)\n"
            "\n"
            "gamepad (by what its controls mean, through SDL's pad database; a quarter\n"

@@ -97,6 +97,9 @@ TEST(CommandLine, ScaleTakesTwoThreeOrFourAndAnythingElseIsAnError) {
             EXPECT_EQ(o.error.find('\n'), std::string::npos) << o.error;
         }
     }
+    const char* large[] = {"quorvane", "-large"};
+    EXPECT_TRUE(ParseCommandLine(2, large).large);
+    EXPECT_FALSE(ParseCommandLine(1, large).large);
     // The value is the switch's: it is not read as a switch of its own.
     const char* eaten[] = {"quorvane", "-scale", "-f"};
     EXPECT_FALSE(ParseCommandLine(3, eaten).fullscreen);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "ol/core/ViewPlacement.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
 #include "window/recorded_so_far.h"
@@ -102,22 +103,50 @@ private:
     std::unique_ptr<XImage, Destroy> image;
 };
 
-// How lit the view, its edge columns and the bars beside it are in one frame.
-// 800x600 scaled 2.4 times is 1920x1440: 320 pixels left over on each side.
+// How lit the view, its edges and the bars beside it (or above and below it)
+// are in one frame. Sides without a bar count as dark.
 struct Placement {
-    double view = 0, leftEdge = 0, rightEdge = 0, leftBar = 0, rightBar = 0;
+    double view = 0, leftEdge = 0, rightEdge = 0, topEdge = 0, bottomEdge = 0;
+    double leftBar = 0, rightBar = 0, topBar = 0, bottomBar = 0;
 
-    // The picture fills the view to its edge columns and nothing shows beside
-    // it. The kit's start-up frames light the whole window for a moment, so a
-    // lit middle alone does not mean the picture shows.
-    bool BetweenBars() const {
-        return view > 0.9 && leftEdge > 0.5 && rightEdge > 0.5 && leftBar == 0.0 && rightBar == 0.0;
+    // The picture fills the view to its edges and nothing shows beside it.
+    // The kit's start-up frames light the whole window for a moment, so a
+    // lit middle alone does not mean the picture shows. A paused picture is
+    // dimmed: fewer of its pixels are lit.
+    bool BetweenBars(bool dimmed = false) const {
+        const double middle = dimmed ? 0.4 : 0.9, edge = dimmed ? 0.3 : 0.5;
+        return view > middle && leftEdge > edge && rightEdge > edge && topEdge > edge &&
+               bottomEdge > edge && leftBar == 0.0 && rightBar == 0.0 && topBar == 0.0 &&
+               bottomBar == 0.0;
     }
 };
 
 std::ostream& operator<<(std::ostream& out, const Placement& p) {
-    return out << "lit: view " << p.view << ", its edge columns " << p.leftEdge << " and "
-               << p.rightEdge << ", the bars " << p.leftBar << " and " << p.rightBar;
+    return out << "lit: view " << p.view << ", its edges " << p.leftEdge << ", " << p.rightEdge
+               << ", " << p.topEdge << " and " << p.bottomEdge << " (left, right, top, bottom)"
+               << ", the bars " << p.leftBar << ", " << p.rightBar << ", " << p.topBar << " and "
+               << p.bottomBar;
+}
+
+// The 800x600 view as PlaceView puts it in a window of w x h whose top-left
+// is at (x, y) on the screen, judged in one grab.
+Placement Judge(const Screen& screen, int x, int y, int w, int h) {
+    const ol::ViewRect v = ol::PlaceView(800, 600, w, h);
+    const int vx = x + v.x, vy = y + v.y;
+    auto lit = [&](int bx, int by, int bw, int bh) {
+        return bw > 0 && bh > 0 ? screen.LitShare(bx, by, bw, bh) : 0.0;
+    };
+    Placement p;
+    p.view = lit(vx, vy, v.width, v.height);
+    p.leftEdge = lit(vx, vy, 4, v.height);
+    p.rightEdge = lit(vx + v.width - 4, vy, 4, v.height);
+    p.topEdge = lit(vx, vy, v.width, 4);
+    p.bottomEdge = lit(vx, vy + v.height - 4, v.width, 4);
+    p.leftBar = lit(x, y, v.x, h);
+    p.rightBar = lit(vx + v.width, y, x + w - vx - v.width, h);
+    p.topBar = lit(x, y, w, v.y);
+    p.bottomBar = lit(x, vy + v.height, w, y + h - vy - v.height);
+    return p;
 }
 
 class OnALargeDesktop : public ::testing::Test {
@@ -127,6 +156,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.Ok()) << "Xvfb did not start";
         ASSERT_NE(x, nullptr);
+        // A window that went (the game's, as it ends) is no reason to end the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         manager = std::make_unique<Helper>(std::vector<std::string>{"openbox"}, server.display);
         ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return ManagerRuns(x); })) << "no openbox";
         game.display = server.display;
@@ -154,18 +185,38 @@ protected:
         EXPECT_EQ(game.Stderr(), "");
     }
 
-    // Waits up to 10 s for the view to show between black bars.
-    ::testing::AssertionResult ShowsBetweenBars() {
+    // Waits up to 10 s for the view to show between black bars, filling the
+    // whole monitor.
+    ::testing::AssertionResult ShowsBetweenBars() { return ShowsTheView(kW, kH); }
+
+    // Waits up to 10 s for the game's window to have the size w x h and show
+    // the view filling it, aspect kept, between black bars.
+    ::testing::AssertionResult ShowsTheView(int w, int h, bool paused = false) {
         Placement seen;
+        std::pair<int, int> size;
         const bool shown = qvtest::WaitFor(10.0, [&] {
+            if (!game.Running()) return false;
+            int ox = 0, oy = 0;
+            Window child = None;
+            XTranslateCoordinates(x, game.window, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
+            size = qvtest::XConnection(server.display).Size(game.window);
+            if (size != std::make_pair(w, h) || ox < 0 || oy < 0 || ox + w > kW || oy + h > kH)
+                return false;
             const Screen screen(x, kW, kH);
-            seen = {screen.LitShare(320, 0, 1920, kH), screen.LitShare(320, 0, 4, kH),
-                    screen.LitShare(kW - 324, 0, 4, kH), screen.LitShare(0, 0, 320, kH),
-                    screen.LitShare(kW - 320, 0, 320, kH)};
-            return seen.BetweenBars();
+            seen = Judge(screen, ox, oy, w, h);
+            return seen.BetweenBars(paused);
         });
         if (shown) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << seen << "; stderr:\n" << game.Stderr();
+        return ::testing::AssertionFailure() << (game.Running() ? "" : "the game ended; ")
+                                             << "window " << size.first << "x" << size.second
+                                             << ", " << seen << "; stderr:\n"
+                                             << game.Stderr();
+    }
+
+    // A chord as a player plays it: every key down in turn, then up again.
+    void Press(const std::vector<std::string>& keys) {
+        for (const std::string& k : keys) ASSERT_TRUE(game.KeyDown(k));
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k) ASSERT_TRUE(game.KeyUp(*k));
     }
 
     qvtest::OwnXServer server{"2560x1440x24"};
@@ -216,6 +267,99 @@ TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
     for (const auto& [vx, vy] : seen) {
         EXPECT_TRUE(vx >= 0 && vx < 800 && vy >= 0 && vy < 600) << vx << "," << vy;
     }
+}
+
+// Full screen comes and goes under the player's hand, playing (F11) or paused
+// (Alt+Enter): the run is neither paused nor resumed nor ended by it, and the
+// pointer reaches the run in view pixels wherever the view stands at the time.
+// A ship left alone does not last long, so the second toggle comes paused.
+TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
+    char folder[] = "/tmp/qv_desktop_toggleXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/toggle.qvd";
+    ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
+    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+    ASSERT_TRUE(ShowsTheView(800, 600));
+    // Waits until the run has seen the pointer at the view pixel (vx, vy).
+    auto pointerReaches = [&](int wx, int wy, int vx, int vy) {
+        EXPECT_TRUE(game.Point(wx, wy));
+        return qvtest::WaitFor(10.0, [&] {
+            for (const DemoFrame& f : qvtest::RecordedSoFar(file + ".part"))
+                if (f.input.mouseX == vx && f.input.mouseY == vy) return true;
+            return false;
+        });
+    };
+    const std::vector<std::vector<std::string>> toggles = {{"F11"}, {"alt", "Return"}};
+    for (const auto& keys : toggles) {
+        SCOPED_TRACE(keys.back());
+        if (keys.size() > 1) {
+            Press({"p"});
+            ASSERT_TRUE(qvtest::WaitFor(10.0, [&] {
+                const std::vector<DemoFrame> so = qvtest::RecordedSoFar(file + ".part");
+                return !so.empty() && so.back().input.paused;
+            }));
+        }
+        const bool paused = keys.size() > 1;
+        Press(keys);
+        ASSERT_TRUE(ShowsTheView(kW, kH, paused));
+        // 700 / 2.4 rows down, over the left bar.
+        EXPECT_TRUE(pointerReaches(10, 700, 0, 291));
+        Press(keys);
+        ASSERT_TRUE(ShowsTheView(800, 600, paused));
+        EXPECT_TRUE(pointerReaches(799, 599, 799, 599));
+        EXPECT_TRUE(pointerReaches(400, 300, 400, 300));
+    }
+    QuitCleanly();
+    Demo recorded;
+    std::string error;
+    ASSERT_TRUE(ReadDemo(file, recorded, error)) << error;
+    // Playing, then paused once for good.
+    size_t changes = 0;
+    for (size_t i = 1; i < recorded.frames.size(); ++i)
+        changes += recorded.frames[i].input.paused != recorded.frames[i - 1].input.paused;
+    ASSERT_FALSE(recorded.frames.empty());
+    EXPECT_FALSE(recorded.frames.front().input.paused);
+    EXPECT_TRUE(recorded.frames.back().input.paused);
+    EXPECT_EQ(changes, 1u) << "of " << recorded.frames.size() << " frames";
+    fs::remove_all(folder);
+}
+
+// Whatever size the window is given, the whole view shows in it, scaled and
+// centred between black bars.
+TEST_F(OnALargeDesktop, AResizedWindowShowsTheWholeViewFillingIt) {
+    Open({}, 800, 600);
+    ASSERT_TRUE(ShowsTheView(800, 600));
+    const std::pair<int, int> sizes[] = {{1200, 900}, {1000, 900}, {1400, 700}, {600, 450}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        ASSERT_TRUE(qvtest::Xdo("windowsize " + std::to_string(game.window) + " " +
+                                    std::to_string(w) + " " + std::to_string(h),
+                                server.display));
+        EXPECT_TRUE(ShowsTheView(w, h));
+    }
+    // Too small a size gives way to the least the game asks for.
+    ASSERT_TRUE(qvtest::Xdo("windowsize " + std::to_string(game.window) + " 200 150",
+                            server.display));
+    EXPECT_TRUE(ShowsTheView(400, 300));
+    // The window manager's maximise.
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = game.window;
+    e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 1;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &e);
+    XSync(x, False);
+    qvtest::XConnection look(server.display);
+    ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return look.Size(game.window).first == kW; }))
+        << look.Size(game.window).first;
+    const auto [w, h] = look.Size(game.window);
+    EXPECT_TRUE(ShowsTheView(w, h));
+    QuitCleanly();
 }
 
 // A played demo's world does not depend on how a window shows it. The

@@ -219,6 +219,25 @@ TEST_F(GameRun, AReplayedZTakesNoScreenshot) {
     fs::remove_all(dir);
 }
 
+// A window given another size shows the whole view in it, and Z saves the
+// view as shown: 1.5 times its size, the ship still in the middle.
+TEST_F(GameRun, AResizedWindowShowsAndSavesTheWholeView) {
+    Launch();
+    ASSERT_TRUE(qvtest::Xdo("windowsize " + std::to_string(game.window) + " 1200 900"));
+    ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return x.Size(game.window) == std::make_pair(1200, 900); }));
+    HoldScreenshotKey();
+    ASSERT_TRUE(WaitForFrames()) << "no " << kShot << "; stderr:\n" << game.Stderr();
+    ASSERT_TRUE(game.KeyDown("Escape"));
+    ExpectCleanExit();
+    ExpectEndedWhileTheShipLived(1200, 900);
+    ol::Image image;
+    ASSERT_TRUE(ol::ReadPng(kShot.string(), image));
+    for (int cy = 0; cy < 4; ++cy)
+        for (int cx = 0; cx < 4; ++cx)
+            EXPECT_GT(NonBlack(image, cx * 300, cy * 225, cx * 300 + 300, cy * 225 + 225), 0.9)
+                << "region " << cx << "," << cy;
+}
+
 // Firing and flying fill every list; whether the ship is destroyed first (the
 // run then ends by itself) or Escape ends it, shutdown must be orderly. Under
 // the sanitizer build a leak makes the exit status non-zero.

@@ -32,6 +32,35 @@ int FittingScale(int viewW, int viewH, int asked, int screenW, int screenH) {
     return scale;
 }
 
+WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, int desktopW, int desktopH) {
+    WindowChoice c;
+    c.width = viewW;
+    c.height = viewH;
+    const bool desktopKnown = desktopW > 0 && desktopH > 0;
+    if (asked.fullScreen) {
+        if (desktopKnown) {
+            c.presentation.fullScreen = true;
+            c.width = desktopW;
+            c.height = desktopH;
+        } else {
+            c.problem = "the screen's size is unknown";
+        }
+    } else if (asked.scale > 1) {
+        c.presentation.scale =
+            desktopKnown ? FittingScale(viewW, viewH, asked.scale, desktopW, desktopH) : asked.scale;
+        c.width = viewW * c.presentation.scale;
+        c.height = viewH * c.presentation.scale;
+    } else if (asked.large) {
+        c.presentation.large = true;
+        const ViewRect fit = PlaceView(viewW, viewH, desktopW * 9 / 10, desktopH * 9 / 10);
+        if (fit.width > viewW) {
+            c.width = fit.width;
+            c.height = fit.height;
+        }
+    }
+    return c;
+}
+
 ViewPoint WindowToView(const ViewRect& placed, int viewW, int viewH, int windowX, int windowY) {
     ViewPoint p;
     if (placed.width <= 0 || placed.height <= 0) {

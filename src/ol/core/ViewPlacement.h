@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // Where the game's view (its fixed size in view pixels) stands in the window
 // that shows it. Pure arithmetic, shared by the GL side, which sets viewport
 // and projection from it, and by the tests.
@@ -9,6 +11,7 @@ namespace ol {
 struct Presentation {
     bool fullScreen = false;  // a borderless window covering the output
     int scale = 1;            // windows only: the window is this many times the view
+    bool large = false;       // windows only: as large as fits nine tenths of the desktop
 };
 
 // The view's place in the window, in window pixels from the top-left, and how
@@ -27,6 +30,21 @@ ViewRect PlaceView(int viewW, int viewH, int windowW, int windowH);
 // The largest whole factor from 1 up to asked at which a window of the view's
 // size times it fits a screen of screenW x screenH.
 int FittingScale(int viewW, int viewH, int asked, int screenW, int screenH);
+
+// The window to open for a view shown as asked, on a desktop of desktopW x
+// desktopH (both 0 when its size is unknown): its size and what it presents.
+// Full screen is a window of the desktop's size, a scaled one the largest
+// whole factor up to the asked one that fits the desktop (any asked factor
+// where the desktop is unknown), a large one the view scaled to fit nine
+// tenths of the desktop each way (never below the view's own size), anything
+// else the view's own size; a full
+// screen that cannot be had says why in problem and is a window of the view.
+struct WindowChoice {
+    int width = 0, height = 0;
+    Presentation presentation;
+    std::string problem;
+};
+WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, int desktopW, int desktopH);
 
 // The view pixel under a window pixel; over a bar, the nearest view pixel.
 struct ViewPoint {

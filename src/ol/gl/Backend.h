@@ -51,6 +51,20 @@ const ShownWindow& Shown();
 // size in width and height.
 bool DesktopSize(int& width, int& height);
 void CoverOutput(int& width, int& height);
+// The open window's size as the desktop gives it, heard on a connection of
+// the kit's own. WatchWindow starts listening and gives the size the window
+// has now; WindowResized gives the latest size the events since the last call
+// told of, false when none did. The one source of the window's size.
+bool WatchWindow(int& width, int& height);
+bool WindowResized(int& width, int& height);
+// Lets the player and the window manager size the window, down to minW x minH.
+void AllowResizing(int minW, int minH);
+// Whether the window covers the output now: the manager's full-screen state,
+// or our own covering where no manager runs.
+bool CoversOutput();
+// Asks for the window to cover the output, or (on false) to be a window of
+// width x height again; the new size arrives as events, in the desktop's time.
+void AskToCover(bool on, int width, int height);
 
 // X display checks and GLX extras, kept away from Allegro's headers.
 // CheckDisplay first takes over Xlib's handling of a lost connection, for
@@ -121,6 +135,8 @@ void DeleteTexture(unsigned texture, unsigned generation);
 // calls BeforeSwap and AfterSwap around the buffer swap; each flush notes
 // that the back buffer has been drawn into.
 void ProbeFrameReading(int width, int height);
+// Takes where the view now stands in the window (Shown) for later reads.
+void FollowShownView();
 // Where the shown frame is read from: the front buffer, a back buffer the
 // driver keeps through swaps, or a copy we take before each swap.
 enum class FrameSource { Front, KeptBack, Snapshot };

@@ -118,11 +118,11 @@ void Bitmap::CopyFromScreen(int x, int y) {
         Log("CopyFromScreen without an open screen");
         return;
     }
-    // The viewport is the view as shown in the window; (x, y) counts from its
-    // top-left in window pixels.
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int screenW = viewport[2], screenH = viewport[3];
+    // (x, y) counts from the top-left of the view as shown, in window pixels;
+    // GL counts the window's rows from the bottom.
+    const backend::ShownWindow& shown = backend::Shown();
+    const int screenW = shown.view.width, screenH = shown.view.height;
+    const int viewport[2] = {shown.view.x, shown.height - shown.view.y - screenH};
     const int x0 = std::max(0, x), y0 = std::max(0, y);
     const int x1 = std::min(screenW, x + width), y1 = std::min(screenH, y + height);
     if (x0 >= x1 || y0 >= y1) return;

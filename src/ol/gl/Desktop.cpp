@@ -56,6 +56,66 @@ bool EwmhManagerRuns(Display* d, Window root) {
     return named(manager, again) && again == manager;
 }
 
+// Where the full-screen state is asked of a manager, and whether one runs.
+struct Ewmh {
+    Atom state, full;
+    bool managed;
+};
+
+Ewmh AskManager(Display* d) {
+    const Window root = RootWindow(d, _xwin.screen);
+    Ewmh e;
+    e.state = XInternAtom(d, "_NET_WM_STATE", False);
+    e.full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    e.managed = EwmhManagerRuns(d, root) &&
+                PropertyHasAtom(d, root, XInternAtom(d, "_NET_SUPPORTED", False), e.full);
+    return e;
+}
+
+// Where no manager runs, the window covers the output because we put it
+// there, and goes back to where it stood before.
+bool coveredByUs = false;
+int uncoveredX = 0, uncoveredY = 0;
+
+// Asks for full screen (or its end), without waiting for the answer. With
+// the display locked.
+void RequestCover(Display* d, Window w, const Ewmh& e, bool on, int width, int height) {
+    const Window root = RootWindow(d, _xwin.screen);
+    if (e.managed) {
+        XEvent msg = {};
+        msg.xclient.type = ClientMessage;
+        msg.xclient.window = w;
+        msg.xclient.message_type = e.state;
+        msg.xclient.format = 32;
+        msg.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+        msg.xclient.data.l[1] = static_cast<long>(e.full);
+        msg.xclient.data.l[3] = 1;  // asked by an application
+        XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &msg);
+        // A window born full screen has no smaller size for the manager to
+        // go back to.
+        if (!on) XResizeWindow(d, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    } else if (on) {
+        // Nobody manages windows: one at the top-left corner of the root's
+        // size is the whole output already.
+        XWindowAttributes a = {};
+        if (!coveredByUs && XGetWindowAttributes(d, w, &a) != 0) {
+            uncoveredX = a.x;
+            uncoveredY = a.y;
+        }
+        XMoveResizeWindow(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XRaiseWindow(d, w);
+        coveredByUs = true;
+    } else {
+        XMoveResizeWindow(d, w, uncoveredX, uncoveredY, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height));
+        coveredByUs = false;
+    }
+}
+
+// The kit's own connection, on which the game's window tells of its size.
+Display* watch = nullptr;
+Window watched = None;
+
 }  // namespace
 
 bool DesktopSize(int& width, int& height) {
@@ -72,34 +132,12 @@ void CoverOutput(int& width, int& height) {
     const Window w = _xwin.window;
     if (d == nullptr || w == None) return;
     XLOCK();
-    const Window root = RootWindow(d, _xwin.screen);
-    const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-    const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
-    const bool managed = EwmhManagerRuns(d, root) &&
-                         PropertyHasAtom(d, root, XInternAtom(d, "_NET_SUPPORTED", False), full);
-    if (managed) {
-        // The window was made of the screen's size and fixed at it; the
-        // manager may fit it to the monitor it stands on instead.
-        if (XSizeHints* hints = XAllocSizeHints()) {
-            hints->flags = 0;
-            XSetWMNormalHints(d, w, hints);
-            XFree(hints);
-        }
-        XEvent e = {};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = state;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
-        e.xclient.data.l[1] = static_cast<long>(full);
-        e.xclient.data.l[3] = 1;  // asked by an application
-        XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    } else {
-        // Nobody manages windows: one at the top-left corner of the root's
-        // size is the whole output already.
-        XMoveResizeWindow(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XRaiseWindow(d, w);
-    }
+    const Ewmh e = AskManager(d);
+    const bool managed = e.managed;
+    const Atom state = e.state, full = e.full;
+    coveredByUs = false;
+    uncoveredX = uncoveredY = 0;
+    RequestCover(d, w, e, true, width, height);
     XSync(d, False);
     XUNLOCK();
     // The manager answers in its own time: its mark on the window says the
@@ -132,6 +170,77 @@ void CoverOutput(int& width, int& height) {
         width = nowW;
         height = nowH;
     }
+}
+
+bool WatchWindow(int& width, int& height) {
+    if (_xwin.display == nullptr || _xwin.window == None) return false;
+    if (watch == nullptr) {
+        XLOCK();
+        const char* name = DisplayString(_xwin.display);
+        XUNLOCK();
+        // Kept for the process, as the window it watches may be opened again.
+        watch = XOpenDisplay(name);
+        if (watch == nullptr) return false;
+    }
+    watched = _xwin.window;
+    XSelectInput(watch, watched, StructureNotifyMask);
+    XWindowAttributes a = {};
+    const bool ok = XGetWindowAttributes(watch, watched, &a) != 0 && a.width > 0 && a.height > 0;
+    if (ok) {
+        width = a.width;
+        height = a.height;
+    }
+    return ok;
+}
+
+bool WindowResized(int& width, int& height) {
+    if (watch == nullptr) return false;
+    bool told = false;
+    while (XPending(watch) > 0) {
+        XEvent e;
+        XNextEvent(watch, &e);
+        if (e.type != ConfigureNotify || e.xconfigure.window != watched) continue;
+        width = e.xconfigure.width;
+        height = e.xconfigure.height;
+        told = true;
+    }
+    return told;
+}
+
+void AllowResizing(int minW, int minH) {
+    Display* d = _xwin.display;
+    if (d == nullptr || _xwin.window == None) return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr) return;
+    hints->flags = PMinSize;
+    hints->min_width = minW;
+    hints->min_height = minH;
+    XLOCK();
+    XSetWMNormalHints(d, _xwin.window, hints);
+    XFlush(d);
+    XUNLOCK();
+    XFree(hints);
+}
+
+bool CoversOutput() {
+    Display* d = _xwin.display;
+    if (d == nullptr || _xwin.window == None) return false;
+    XLOCK();
+    const Ewmh e = AskManager(d);
+    const bool covers = e.managed ? PropertyHasAtom(d, _xwin.window, e.state, e.full) : coveredByUs;
+    XUNLOCK();
+    return covers;
+}
+
+void AskToCover(bool on, int width, int height) {
+    Display* d = _xwin.display;
+    if (d == nullptr || _xwin.window == None) return;
+    int desktopW = 0, desktopH = 0;
+    if (on && !DesktopSize(desktopW, desktopH)) return;
+    XLOCK();
+    RequestCover(d, _xwin.window, AskManager(d), on, on ? desktopW : width, on ? desktopH : height);
+    XFlush(d);
+    XUNLOCK();
 }
 
 }  // namespace backend

@@ -59,11 +59,7 @@ void ClearTo(const unsigned char rgb[3]) {
 // window's, whose centre is always the view's.
 void ProbeFrameReading(int width, int height) {
     ShownFrame& s = S();
-    const ViewRect& v = Shown().view;
-    s.x0 = v.x;
-    s.y0 = Shown().height - v.y - v.height;
-    s.width = v.width;
-    s.height = v.height;
+    FollowShownView();
     s.drawnSinceSwap = false;
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -86,6 +82,21 @@ void ProbeFrameReading(int width, int height) {
     }
     ClearTo(black);
     BeforeSwap();  // the black frame now shown, for a copy made before the first Refresh
+}
+
+// A copy of the view at another size is no frame shown at this one: the
+// next swap takes a new one.
+void FollowShownView() {
+    ShownFrame& s = S();
+    const ViewRect& v = Shown().view;
+    if (v.width != s.width || v.height != s.height) {
+        DeleteTexture(s.snapshot, s.snapshotGeneration);
+        s.snapshot = 0;
+    }
+    s.x0 = v.x;
+    s.y0 = Shown().height - v.y - v.height;
+    s.width = v.width;
+    s.height = v.height;
 }
 
 FrameSource GetFrameSource() { return S().source; }

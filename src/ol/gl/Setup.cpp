@@ -35,6 +35,8 @@ std::vector<Shift>& TransformStack() {
 
 backend::ShownWindow shown;
 int viewSize[2] = {0, 0};
+// The size the window goes back to when full screen ends.
+int windowedSize[2] = {0, 0};
 Presentation openedAs;
 std::string fullScreenProblem;
 
@@ -66,6 +68,88 @@ bool OpenWindow(int width, int height, bool fullScreen, int colorDepth, int zDep
     return false;
 }
 
+bool StartAllegroGl() {
+    if (allegroGlInstalled) return true;
+    if (install_allegro_gl() != 0) {
+        backend::EndIfDisplayLost();
+        Log(std::string("cannot start AllegroGL: ") + allegro_error);
+        return false;
+    }
+    allegroGlInstalled = true;
+    return true;
+}
+
+// The window chosen, or failing a full-screen one, a window of the view's
+// size (said in chosen.problem). False, with a log line, when none opens.
+bool OpenChosenWindow(WindowChoice& chosen, int viewWidth, int viewHeight, int colorDepth,
+                      int zDepth, int refreshRate) {
+    if (OpenWindow(chosen.width, chosen.height, chosen.presentation.fullScreen, colorDepth, zDepth,
+                   refreshRate))
+        return true;
+    if (chosen.presentation.fullScreen) {
+        chosen.problem = "no window of " + ToString(chosen.width) + "x" +
+                         ToString(chosen.height) + " opens: " + allegro_error;
+        chosen.presentation.fullScreen = false;
+        chosen.width = viewWidth;
+        chosen.height = viewHeight;
+        if (OpenWindow(chosen.width, chosen.height, false, colorDepth, zDepth, refreshRate))
+            return true;
+    }
+    Log("cannot open a window of " + ToString(chosen.width) + "x" + ToString(chosen.height) +
+        ": " + allegro_error);
+    return false;
+}
+
+void MarkOpen(Presentation opened) {
+    ++generation;
+    screenOpen = true;
+    openedAs = opened;
+    backend::KeepDriverLoaded();
+}
+
+// Every size the window gets ends here: where the view stands in it, the
+// viewport, the projection and the pointer's range follow (the text follows
+// the view's scale as it draws).
+void PlaceInWindow(int windowW, int windowH) {
+    shown.width = windowW;
+    shown.height = windowH;
+    shown.view = PlaceView(viewSize[0], viewSize[1], windowW, windowH);
+    // The pointer is read in window pixels, all of them.
+    if (mouse_driver != nullptr) set_mouse_range(0, 0, windowW - 1, windowH - 1);
+    const ViewRect& v = shown.view;
+    glViewport(v.x, windowH - v.y - v.height, v.width, v.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, viewSize[0], viewSize[1], 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    backend::FollowShownView();
+}
+
+void ApplyPixelWriteMode() {
+    const GLboolean alpha = pixelWriteMode == Canvas::kWriteColorAndAlpha ? GL_TRUE : GL_FALSE;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alpha);
+}
+
+void SetDrawingState() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    ApplyPixelWriteMode();
+    swapsSynced = backend::RequestSwapSync();
+}
+
+bool StartDrawing(int windowW, int windowH) {
+    if (!backend::StartBatcher(viewSize[0], viewSize[1])) {
+        backend::EndIfDisplayLost();
+        screenOpen = false;
+        return false;
+    }
+    backend::ProbeFrameReading(windowW, windowH);
+    return true;
+}
+
 // The bars beside or above and below the view stay black: nothing is drawn
 // there, and a buffer after a swap may hold anything.
 void ClearBars() {
@@ -84,11 +168,6 @@ void ClearBars() {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
-}
-
-void ApplyPixelWriteMode() {
-    const GLboolean alpha = pixelWriteMode == Canvas::kWriteColorAndAlpha ? GL_TRUE : GL_FALSE;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alpha);
 }
 
 }  // namespace
@@ -154,91 +233,33 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
         Log("SetupScreen needs SetupProgram first");
         return false;
     }
-    if (!backend::CheckDisplay()) return false;
-    if (!allegroGlInstalled) {
-        if (install_allegro_gl() != 0) {
-            backend::EndIfDisplayLost();
-            Log(std::string("cannot start AllegroGL: ") + allegro_error);
-            return false;
-        }
-        allegroGlInstalled = true;
-    }
+    if (!backend::CheckDisplay() || !StartAllegroGl()) return false;
     backend::Flush();
     screenOpen = false;
-    fullScreenProblem.clear();
-
     int desktopW = 0, desktopH = 0;
-    const bool desktopKnown = backend::DesktopSize(desktopW, desktopH);
-    Presentation opened;
-    int windowW = viewWidth, windowH = viewHeight;
-    if (presentation.fullScreen) {
-        if (desktopKnown) {
-            opened.fullScreen = true;
-            windowW = desktopW;
-            windowH = desktopH;
-        } else {
-            fullScreenProblem = "the screen's size is unknown";
-        }
-    } else if (presentation.scale > 1) {
-        opened.scale = desktopKnown ? FittingScale(viewWidth, viewHeight, presentation.scale,
-                                                   desktopW, desktopH)
-                                    : presentation.scale;
-        windowW = viewWidth * opened.scale;
-        windowH = viewHeight * opened.scale;
-    }
-    // A window the size of the output where one is wanted; failing that, a
-    // window of the view's size.
-    if (!OpenWindow(windowW, windowH, opened.fullScreen, colorDepth, zDepth, refreshRate)) {
-        if (!opened.fullScreen) {
-            Log("cannot open a window of " + ToString(windowW) + "x" + ToString(windowH) + ": " +
-                allegro_error);
-            return false;
-        }
-        fullScreenProblem = "no window of " + ToString(windowW) + "x" + ToString(windowH) +
-                            " opens: " + allegro_error;
-        opened.fullScreen = false;
-        windowW = viewWidth;
-        windowH = viewHeight;
-        if (!OpenWindow(windowW, windowH, false, colorDepth, zDepth, refreshRate)) {
-            Log("cannot open a window of " + ToString(windowW) + "x" + ToString(windowH) + ": " +
-                allegro_error);
-            return false;
-        }
-    }
-    if (opened.fullScreen) backend::CoverOutput(windowW, windowH);
-    ++generation;
-    screenOpen = true;
-    openedAs = opened;
-    backend::KeepDriverLoaded();
-
+    if (!backend::DesktopSize(desktopW, desktopH)) desktopW = desktopH = 0;
+    WindowChoice chosen = ChooseWindow(viewWidth, viewHeight, presentation, desktopW, desktopH);
+    if (!OpenChosenWindow(chosen, viewWidth, viewHeight, colorDepth, zDepth, refreshRate))
+        return false;
+    fullScreenProblem = chosen.problem;
     viewSize[0] = viewWidth;
     viewSize[1] = viewHeight;
-    shown.width = windowW;
-    shown.height = windowH;
-    shown.view = PlaceView(viewWidth, viewHeight, windowW, windowH);
-    // The pointer is read in window pixels, all of them, also where the
-    // window manager gave the window another size than the one it opened at.
-    if (mouse_driver != nullptr) set_mouse_range(0, 0, windowW - 1, windowH - 1);
-    const ViewRect& v = shown.view;
-    glViewport(v.x, windowH - v.y - v.height, v.width, v.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, viewWidth, viewHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    ApplyPixelWriteMode();
-    swapsSynced = backend::RequestSwapSync();
-    if (!backend::StartBatcher(viewWidth, viewHeight)) {
-        backend::EndIfDisplayLost();
-        screenOpen = false;
-        return false;
+    windowedSize[0] = viewWidth * chosen.presentation.scale;
+    windowedSize[1] = viewHeight * chosen.presentation.scale;
+    // The window's size as the desktop has it from here on; a full screen's
+    // once the output is covered.
+    int windowW = chosen.width, windowH = chosen.height;
+    backend::AllowResizing(viewWidth / 2, viewHeight / 2);
+    backend::WatchWindow(windowW, windowH);
+    if (chosen.presentation.fullScreen) {
+        windowW = chosen.width;
+        windowH = chosen.height;
+        backend::CoverOutput(windowW, windowH);
     }
-    backend::ProbeFrameReading(windowW, windowH);
-    return true;
+    MarkOpen(chosen.presentation);
+    PlaceInWindow(windowW, windowH);
+    SetDrawingState();
+    return StartDrawing(windowW, windowH);
 }
 
 bool SetupScreen(int width, int height, bool fullscreen, int colorDepth, int zDepth,
@@ -267,6 +288,25 @@ ViewRect Shown() {
     none.width = viewSize[0];
     none.height = viewSize[1];
     return none;
+}
+
+bool FollowWindow() {
+    if (!backend::ContextLive()) return false;
+    int w = shown.width, h = shown.height;
+    if (!backend::WindowResized(w, h) || (w == shown.width && h == shown.height)) return false;
+    backend::Flush();
+    PlaceInWindow(w, h);
+    return true;
+}
+
+void ToggleFullScreen() {
+    if (!backend::ContextLive()) return;
+    const bool covering = backend::CoversOutput();
+    if (!covering) {
+        windowedSize[0] = shown.width;
+        windowedSize[1] = shown.height;
+    }
+    backend::AskToCover(!covering, windowedSize[0], windowedSize[1]);
 }
 
 ViewPoint FromWindow(int windowX, int windowY) {

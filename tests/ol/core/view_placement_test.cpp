@@ -69,6 +69,52 @@ TEST(FittingScale, TheLargestWholeFactorThatFitsTheScreen) {
     }
 }
 
+TEST(ChooseWindow, FullScreenTakesTheDesktopAndAScaleTheLargestThatFits) {
+    struct Case {
+        const char* name;
+        int viewW, viewH;
+        ol::Presentation asked;
+        int desktopW, desktopH;
+        int wantW, wantH;
+        ol::Presentation want;
+        bool problem;
+    };
+    const Case cases[] = {
+        {"a plain window", 800, 600, {false, 1}, 2560, 1440, 800, 600, {false, 1}, false},
+        {"-hi", 1024, 768, {false, 1}, 2560, 1440, 1024, 768, {false, 1}, false},
+        {"-f", 800, 600, {true, 1}, 2560, 1440, 2560, 1440, {true, 1}, false},
+        {"-max", 1024, 768, {true, 1}, 1920, 1080, 1920, 1080, {true, 1}, false},
+        {"-f, desktop unknown", 800, 600, {true, 1}, 0, 0, 800, 600, {false, 1}, true},
+        {"-scale 2 fits", 800, 600, {false, 2}, 2560, 1440, 1600, 1200, {false, 2}, false},
+        {"-scale 3 falls to 2", 800, 600, {false, 3}, 2560, 1440, 1600, 1200, {false, 2}, false},
+        {"-scale 2 on 1080p", 800, 600, {false, 2}, 1920, 1080, 800, 600, {false, 1}, false},
+        {"-scale 2, desktop unknown", 800, 600, {false, 2}, 0, 0, 1600, 1200, {false, 2}, false},
+        {"-large on 1080p", 800, 600, {false, 1, true}, 1920, 1080, 1296, 972, {false, 1, true},
+         false},
+        {"-large on 1440p", 800, 600, {false, 1, true}, 2560, 1440, 1728, 1296, {false, 1, true},
+         false},
+        {"-large on 1024x768", 800, 600, {false, 1, true}, 1024, 768, 921, 690,
+         {false, 1, true}, false},
+        {"-large on 800x600", 800, 600, {false, 1, true}, 800, 600, 800, 600, {false, 1, true},
+         false},
+        {"-large, desktop unknown", 800, 600, {false, 1, true}, 0, 0, 800, 600, {false, 1, true},
+         false},
+        {"a desktop smaller than the view", 800, 600, {false, 1}, 640, 480, 800, 600, {false, 1},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ol::WindowChoice got =
+            ol::ChooseWindow(c.viewW, c.viewH, c.asked, c.desktopW, c.desktopH);
+        EXPECT_EQ(got.width, c.wantW);
+        EXPECT_EQ(got.height, c.wantH);
+        EXPECT_EQ(got.presentation.fullScreen, c.want.fullScreen);
+        EXPECT_EQ(got.presentation.scale, c.want.scale);
+        EXPECT_EQ(got.presentation.large, c.want.large);
+        EXPECT_EQ(!got.problem.empty(), c.problem) << got.problem;
+    }
+}
+
 TEST(WindowToView, PointerPixelsMapBackAndBarsClampToTheEdge) {
     const ol::ViewRect wide = ol::PlaceView(800, 600, 2560, 1440);  // 320..2239 across
     const ol::ViewRect doubled = ol::PlaceView(800, 600, 1600, 1200);
