@@ -14,7 +14,7 @@ void ResetLivePad();
 // One input step's look at the pad.
 struct LivePadPart {
     InputSnapshot input;          // fromDesk with the pad's part added
-    std::optional<PadState> pad;  // the pad as this frame takes it; none without one
+    std::optional<platform::PadState> pad;  // the pad as this frame takes it; none without one
     bool lost = false;            // the pad that played was pulled out since the last step
 };
 // fromDesk with the playing pad's part added. A window without the focus

@@ -32,7 +32,7 @@ unsigned PadKeys(const platform::PadState& pad) {
 }
 
 // Back ends the run once it has been held for kPadQuitHoldMs.
-bool BackHeldToQuit(const PadState& pad, const PadScene& scene, PadMemory& memory) {
+bool BackHeldToQuit(const platform::PadState& pad, const PadScene& scene, PadMemory& memory) {
     if (!pad.back) {
         memory.backHeld = false;
         return false;
