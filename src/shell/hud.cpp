@@ -1,9 +1,8 @@
 #include "shell/hud.h"
 
-#include <allegro.h>
-
 #include <string>
 
+#include "shell/screen.h"
 #include "world/world.h"
 
 namespace {
@@ -22,7 +21,7 @@ void DrawHUD() {
     const std::string kills = ol::ToString(Kills);
     const std::string exp = ol::ToString(Exp);
     const std::string fps = ol::ToString(FPS);
-    const std::string rate = ol::ToString(get_refresh_rate());
+    const std::string rate = ol::ToString(ScreenRefreshRate());
 
     MFont.Print(Line(line[0], "Kills: ", kills), 5, 20);
     MFont.Print(Line(line[1], "Experience: ", exp), 5, 20 + 2 * MFont.Height(exp));

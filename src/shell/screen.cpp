@@ -4,9 +4,14 @@
 
 #include "ol/ol.h"
 #include "shell/problems.h"
+#include "world/rate.h"
 
-bool OpenScreen(int width, int height, ol::Presentation presentation, int rate) {
-    if (!ol::Setup::SetupScreen(width, height, presentation, 32, 8, rate)) {
+int ScreenRefreshRate() { return get_refresh_rate(); }
+
+bool OpenScreen(int width, int height, ol::Presentation presentation) {
+    request_refresh_rate(kRuleFrameRate);
+    // Read before the screen opens: the rate of a screen opened earlier, else 0.
+    if (!ol::Setup::SetupScreen(width, height, presentation, 32, 8, ScreenRefreshRate())) {
         Fail("cannot open the screen: " + WindowName(width, height) +
              " failed: " + ScreenProblem());
         return false;

@@ -56,6 +56,25 @@ void TellDesktop() {
     platform::SetWindowIdentity("Quorvane", icons);
 }
 
+// Every image and font; false, after the missing ones are named and the
+// run is closed, when any is missing.
+bool LoadAssets() {
+    LoadImages();
+    LoadCursorAndBackground();
+    LoadFonts();
+    if (!ReportMissingAssets()) {
+        Exit();
+        return false;
+    }
+    ShareImageTexture();
+    return true;
+}
+
+void StartScore() {
+    Kills = 0;
+    Exp = 0.0f;
+}
+
 void DeleteShip() {
     if (P1 == nullptr) return;
     delete P1;
@@ -83,17 +102,67 @@ bool StartDrawnRun() {
     ol::Canvas::SetPixelWriteMode(ol::Canvas::kWriteColorAndAlpha);
     mAngle = 0.0f;
     CreateOpening();
-    LoadImages();
-    LoadCursorAndBackground();
-    LoadFonts();
-    if (!ReportMissingAssets()) {
-        Exit();
+    if (!LoadAssets()) return false;
+    StartScore();
+    return true;
+}
+
+// What every run with assets needs before anything else: seeded, the data
+// folder there, and ready to end cleanly when it is ended from outside.
+bool PrepareProcess(std::optional<unsigned> seed) {
+    HoldHeap();
+    srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
+    // Named once here rather than once for every file it holds.
+    if (!CheckDataFolder()) return false;
+    PrepareForOutsideEnds();
+    return true;
+}
+
+// Keyboard, mouse and timer. Allegro installs stop handlers of its own, so
+// ours are put back afterwards, whether it started or not.
+bool StartAllegro() {
+    const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
+    TakeOverStopSignals();
+    if (!started) {
+        Fail("cannot open the screen: " + ProgramProblem());
         return false;
     }
-    ShareImageTexture();
-    Kills = 0;
-    Exp = 0.0f;
     return true;
+}
+
+// Allegro without a display, for the frame's yield and keyboard calls.
+void StartAllegroWithoutDisplay() {
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    TakeOverStopSignals();
+    Game = !StopRequested();
+}
+
+// Raised before the close button is wired, so that a close during start-up
+// is not overwritten: the loop then never runs. A stop signal that came
+// before this left its mark in StopRequested.
+void RaiseRunFlag() {
+    Game = true;
+    if (StopRequested()) Game = false;
+    set_close_button_callback(CloseButtonAction);
+}
+
+bool OpenWindow(int width, int height, ol::Presentation presentation) {
+    if (OpenScreen(width, height, presentation)) return true;
+    Game = false;
+    return false;
+}
+
+// The desktop's rate where Allegro does not know the screen's: the game never
+// switches the mode, so Allegro may not have set one.
+void StartPacingToScreen() {
+    const int rate = ScreenRefreshRate();
+    platform::StartPacing(ol::Setup::SwapsSynced(),
+                          rate > 0 ? rate : platform::DisplayRefreshRate());
+}
+
+void KeepScreenSize(int width, int height) {
+    ScreenW = width;
+    ScreenH = height;
 }
 
 }  // namespace
@@ -109,40 +178,18 @@ void HoldHeap() {
 }
 
 bool Init(int width, int height, ol::Presentation presentation, std::optional<unsigned> seed) {
-    HoldHeap();
-    srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
-    // Named once here rather than once for every file it holds.
-    if (!CheckDataFolder()) return false;
-    PrepareForOutsideEnds();
+    if (!PrepareProcess(seed)) return false;
     NameWindow();
     platform::ReadKeysByPlace();
-    const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
-    TakeOverStopSignals();
-    if (!started) {
-        Fail("cannot open the screen: " + ProgramProblem());
-        return false;
-    }
+    if (!StartAllegro()) return false;
     set_window_title("Quorvane");
-    // Raised before the close button is wired, so that a close during start-up
-    // is not overwritten: the loop then never runs. A stop signal that came
-    // before this line left its mark in StopRequested.
-    Game = true;
-    if (StopRequested()) Game = false;
-    set_close_button_callback(CloseButtonAction);
+    RaiseRunFlag();
     // A run already ended has no use for a window or its assets.
     if (!Game) return true;
-    request_refresh_rate(kRuleFrameRate);
-    if (!OpenScreen(width, height, presentation, get_refresh_rate())) {
-        Game = false;
-        return false;
-    }
+    if (!OpenWindow(width, height, presentation)) return false;
     TellDesktop();
-    // The desktop's rate: the game never switches the mode, so Allegro may not know it.
-    const int rate = get_refresh_rate();
-    platform::StartPacing(ol::Setup::SwapsSynced(),
-                          rate > 0 ? rate : platform::DisplayRefreshRate());
-    ScreenW = width;
-    ScreenH = height;
+    StartPacingToScreen();
+    KeepScreenSize(width, height);
     if (!Game) return true;
     if (!StartDrawnRun()) return false;
     StartLiveInput();
@@ -150,16 +197,9 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
 }
 
 bool InitOffscreen(int width, int height, unsigned seed) {
-    HoldHeap();
-    srand(seed);
-    if (!CheckDataFolder()) return false;
-    PrepareForOutsideEnds();
-    // Allegro without a display, for the frame's yield and keyboard calls.
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    TakeOverStopSignals();
-    Game = !StopRequested();
-    ScreenW = width;
-    ScreenH = height;
+    if (!PrepareProcess(seed)) return false;
+    StartAllegroWithoutDisplay();
+    KeepScreenSize(width, height);
     if (!Game) return true;
     return StartDrawnRun();
 }
@@ -167,12 +207,8 @@ bool InitOffscreen(int width, int height, unsigned seed) {
 void InitHeadless(int width, int height, unsigned seed) {
     srand(seed);
     PrepareForOutsideEnds();
-    // Allegro without a display, for the frame's yield and keyboard calls.
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    TakeOverStopSignals();
-    Game = !StopRequested();
-    ScreenW = width;
-    ScreenH = height;
+    StartAllegroWithoutDisplay();
+    KeepScreenSize(width, height);
     ResetWorld();
     CreateOpening();
 }
