@@ -69,6 +69,8 @@ namespace Canvas {
 constexpr int kWriteColorAndAlpha = 0;
 constexpr int kWriteColorOnly = 1;  // any mode but kWriteColorAndAlpha does
 void SetPixelWriteMode(int mode);
+// Antialiased polygon edges (GL_POLYGON_SMOOTH) from now on, in the live context.
+void SmoothPolygons();
 // Draws what has been batched and shows the frame.
 void Refresh();
 }  // namespace Canvas

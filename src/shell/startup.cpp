@@ -1,6 +1,5 @@
 #include "shell/startup.h"
 
-#include <GL/gl.h>
 #include <allegro.h>
 
 #include <malloc.h>
@@ -98,7 +97,7 @@ void KillWorld() {
 
 // The opening population and every asset, once a place to draw in is open.
 bool StartDrawnRun() {
-    glEnable(GL_POLYGON_SMOOTH);
+    ol::Canvas::SmoothPolygons();
     ol::Canvas::SetPixelWriteMode(ol::Canvas::kWriteColorAndAlpha);
     mAngle = 0.0f;
     CreateOpening();

@@ -324,6 +324,12 @@ void SetPixelWriteMode(int mode) {
     ApplyPixelWriteMode();
 }
 
+void SmoothPolygons() {
+    if (!backend::ContextLive()) return;
+    backend::Flush();
+    glEnable(GL_POLYGON_SMOOTH);
+}
+
 void Refresh() {
     backend::Flush();
     if (backend::OffscreenLive()) return backend::EndOffscreenFrame();
