@@ -206,6 +206,10 @@ TEST(PadSuspend, CtrlZStopsTheShakeFirst) {
     ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
     const pid_t child = fork();
     if (child == 0) {
+        // A group of its own whose parent (this test) shares its session: the
+        // kernel discards a stop signal in an orphaned group, which is what
+        // the test's own group is when ctest starts it in a session of its own.
+        setpgid(0, 0);
         dup2(told[1], 3);
         setenv(kSuspendChildFd, "3", 1);
         for (int sig : {SIGINT, SIGTERM, SIGTSTP}) signal(sig, SIG_DFL);
