@@ -83,11 +83,18 @@ TEST_P(SilentBusGame, FramesComeAndTheEndIsPrompt) {
     const int status = game.WaitExit(kPromptSeconds);
     game.KeyUp("Escape");
     const std::string err = game.Stderr();
-    EXPECT_EQ(status, 0) << "stderr:\n" << err;
     qvtest::ExpectNoSanitizerReport(err);
     EXPECT_LE(Count(err, kLateNote), 1u) << err;
     if (end != EndBy::StopSignalInStartUp) {
+        EXPECT_EQ(status, 0) << "stderr:\n" << err;
         EXPECT_TRUE(fs::exists(demo)) << err;
+    } else if (fs::exists(demo)) {
+        // The stop came once the run had begun: a demo of its first frames.
+        EXPECT_EQ(status, 0) << "stderr:\n" << err;
+    } else {
+        // The stop came before the first frame: nothing to keep, and said so.
+        EXPECT_EQ(status, 1) << "stderr:\n" << err;
+        EXPECT_TRUE(qvtest::Contains(err, "nothing was recorded")) << err;
     }
 }
 
