@@ -50,16 +50,7 @@ protected:
 
     // A short demo of a ship flying right with the button held.
     std::vector<unsigned char> ShortDemo(int frames) {
-        Demo demo;
-        demo.header.seed = 12;
-        DemoFrame f;
-        f.delta = 1.0f;
-        f.input.keys = IK_RIGHT;
-        f.input.buttons = 1;
-        f.input.mouseX = 700;
-        f.input.mouseY = 300;
-        demo.frames.assign(frames, f);
-        return EncodeDemo(demo);
+        return EncodeDemo(demo_run::ShortDemo(frames));
     }
 
     qvtest::TempDir temp{"qv_demo_prog"};

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "demo/demofile.h"
+#include "text_lines.h"
+
 namespace demo_run {
 
 struct Result {
@@ -38,19 +41,23 @@ inline Result RunDemo(const std::string& args, const std::string& env = "") {
     return r;
 }
 
-inline std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
+using qvtest::DigestOf;
+using qvtest::Lines;
 
-// The value of the "digest ..." line, or empty.
-inline std::string DigestOf(const std::string& out) {
-    for (const std::string& line : Lines(out))
-        if (line.rfind("digest ", 0) == 0) return line.substr(7);
-    return "";
+// A ship flying right with the button held, every third frame paused when
+// asked.
+inline Demo ShortDemo(int frames, bool pauses = false) {
+    Demo demo;
+    demo.header.seed = 12;
+    DemoFrame f;
+    f.delta = 1.0f;
+    f.input.keys = IK_RIGHT;
+    f.input.buttons = 1;
+    f.input.mouseX = 700;
+    f.input.mouseY = 300;
+    demo.frames.assign(frames, f);
+    for (int i = 0; pauses && i < frames; i += 3) demo.frames[i].input.paused = true;
+    return demo;
 }
 
 inline bool Contains(const std::string& text, const std::string& part) {

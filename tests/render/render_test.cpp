@@ -47,6 +47,7 @@ using demo_run::DigestOf;
 using demo_run::Lines;
 using demo_run::Result;
 using demo_run::RunDemo;
+using demo_run::ShortDemo;
 
 const std::string kPlayed = std::string(QV_TEST_DEMOS) + "/played.qvd";
 const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
@@ -216,21 +217,6 @@ protected:
         return path.string();
     }
 
-    // frames of a ship flying right, firing, with every third frame paused
-    // when asked.
-    static Demo ShortDemo(int frames, bool pauses = false) {
-        Demo demo;
-        demo.header.seed = 12;
-        DemoFrame f;
-        f.delta = 1.0f;
-        f.input.keys = IK_RIGHT;
-        f.input.buttons = 1;
-        f.input.mouseX = 700;
-        f.input.mouseY = 300;
-        demo.frames.assign(frames, f);
-        for (int i = 0; pauses && i < frames; i += 3) demo.frames[i].input.paused = true;
-        return demo;
-    }
 
     fs::path dir;
 };

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "text_lines.h"
+
 namespace qvtest {
 
 // The built programs under test, and the screenshot the game saves beside itself.
@@ -66,20 +68,6 @@ inline void ExpectNoSanitizerReport(const std::string& text) {
 }
 
 // The lines the game itself wrote to standard error (the kit's start "ol: ").
-inline std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-// The world's digest from quorvane-demo's output ("digest HEX"), or "".
-inline std::string DigestOf(const std::string& out) {
-    for (const std::string& line : Lines(out))
-        if (line.rfind("digest ", 0) == 0) return line.substr(7);
-    return "";
-}
 
 inline std::vector<std::string> GameLines(const std::string& text) {
     std::vector<std::string> lines;
