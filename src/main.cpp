@@ -24,7 +24,11 @@ int main(int argc, char** argv) {
     // The game says each failure in its own one line; the kit's lines are for -v.
     ol::SetLogShown(options.verbose);
     ol::SetNotes(options.verbose);
-    if (!Init(options.width, options.height, ol::Presentation{options.fullscreen, options.scale, options.large}))
+    const ol::Drawing drawing = options.crisp  ? ol::Drawing::Crisp
+                                : options.fast ? ol::Drawing::Fast
+                                               : ol::Drawing::Chosen;
+    if (!Init(options.width, options.height,
+              ol::Presentation{options.fullscreen, options.scale, options.large, drawing}))
         return 1;
     LoopState loop;
     loop.spawnClock = 0.0f;

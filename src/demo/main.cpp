@@ -16,15 +16,17 @@
 namespace {
 
 const char* const kUsage =
-    "usage: quorvane-demo record FILE [-hi] [-f | -scale N]\n"
-    "       quorvane-demo play FILE [--headless | -f | -scale N]\n"
-    "       quorvane-demo time FILE [--headless | -f | -scale N]\n"
+    "usage: quorvane-demo record FILE [-hi] [-f | -scale N] [-crisp | -fast]\n"
+    "       quorvane-demo play FILE [--headless | -f | -scale N] [-crisp | -fast]\n"
+    "       quorvane-demo time FILE [--headless | -f | -scale N] [-crisp | -fast]\n"
     "       quorvane-demo render FILE VIDEO.webm [-scale N] [--crf N]\n"
     "       quorvane-demo soak --frames N --seed S [--headless] [--demo FILE]\n"
     "                          [--heavy]\n"
     "       quorvane-demo --help | --version\n"
     "-f shows the run full screen, -scale N (2, 3 or 4) in a window N times as\n"
-    "large; a demo always replays at the size it was recorded at (-hi).\n"
+    "large; a demo always replays at the size it was recorded at (-hi). -crisp\n"
+    "draws a view shown larger than itself at the screen's pixels, -fast at the\n"
+    "view's own size scaled up (as the game's switches).\n"
     "render draws the run as play shows it into a VP9 WebM video at 60 frames a\n"
     "second, lasting as long as the run was played (pauses left out), with no\n"
     "display needed; -scale N makes it N times the demo's size, --crf N (0 to 63,\n"
@@ -45,12 +47,16 @@ bool ParseNumber(const char* text, long long lo, long long hi, long long& value)
     return errno == 0 && end != text && *end == '\0' && value >= lo && value <= hi;
 }
 
-// -f or -scale N at args[i] (N taking the next place): true when it is one,
+// -f, -crisp, -fast or -scale N at args[i] (N taking the next place): true when it is one,
 // with problem set when it is given wrongly.
 bool WindowSwitch(const std::vector<std::string>& args, size_t& i, ol::Presentation& shown,
                   std::string& problem) {
     if (args[i] == "-f") {
         shown.fullScreen = true;
+        return true;
+    }
+    if (args[i] == "-crisp" || args[i] == "-fast") {
+        shown.drawing = args[i] == "-crisp" ? ol::Drawing::Crisp : ol::Drawing::Fast;
         return true;
     }
     if (args[i] != "-scale") return false;

@@ -52,6 +52,10 @@ const std::string& FullScreenProblem();
 // Where the view stands in the window, in window pixels, and how many window
 // pixels one view pixel spans; a view of its own size at 0,0 without a screen.
 ViewRect Shown();
+// The frame the view is drawn into, in its own pixels: the view as shown, or
+// (where a view shown larger than itself is drawn at its own size and scaled
+// to the window as each frame ends) the view's size at 0,0 and scale 1.
+ViewRect Drawn();
 // Takes the size the desktop gave the window since the last call and places
 // the view in it again; true when the size changed (the frame shown last was
 // of the old size). Once a frame, before the pointer is read.

@@ -17,6 +17,8 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             options.fullscreen = true;
         }
         if (std::strcmp(arg, "-large") == 0) options.large = true;
+        if (std::strcmp(arg, "-crisp") == 0) options.crisp = true;
+        if (std::strcmp(arg, "-fast") == 0) options.fast = true;
         if (std::strcmp(arg, "-scale") == 0) {
             const char* n = i + 1 < argc ? argv[++i] : nullptr;
             if (n != nullptr && (n[0] == '2' || n[0] == '3' || n[0] == '4') && n[1] == '\0')
@@ -34,7 +36,7 @@ Options ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* GameUsage() {
-    return "usage: quorvane [-hi] [-f] [-max] [-large] [-scale N] [-v]\n"
+    return "usage: quorvane [-hi] [-f] [-max] [-large] [-scale N] [-crisp | -fast] [-v]\n"
            "       quorvane --help | --version\n"
            "\n"
            "  -hi        play in 1024x768 instead of 800x600\n"
@@ -42,6 +44,10 @@ const char* GameUsage() {
            "  -max       full screen, showing 1024x768\n"
            "  -large     a window as large as nine tenths of the screen holds\n"
            "  -scale N   a window N (2, 3 or 4) times as large, for big screens\n"
+           "  -crisp     draw a view shown larger than itself at the screen's pixels\n"
+           "             (the default where the graphics driver is not a software one)\n"
+           "  -fast      draw it at the view's own size and scale the picture up (the\n"
+           "             default on a software renderer such as llvmpipe)\n"
            "  -v         also print notes that need no action (such as how frames\n"
            "             are paced where the driver cannot synchronise them) and\n"
            "             the drawing kit's own diagnostics\n"

@@ -8,6 +8,9 @@ struct Options {
     bool fullscreen = false;
     int scale = 1;         // a window this many times the view (-scale N); full screen ignores it
     bool large = false;    // a window as large as fits the screen (-large); -scale and -f win
+    // A view shown larger than itself drawn at the window's pixels (-crisp)
+    // or at its own size and scaled up (-fast); else the kit chooses.
+    bool crisp = false, fast = false;
     bool help = false;     // print the usage and stop, before any window opens
     bool version = false;  // print the version and stop
     bool verbose = false;  // also print notes that need nothing of the player
@@ -15,7 +18,7 @@ struct Options {
 };
 
 // Every argument, argv[0] included, is compared exactly with "-hi", "-f",
-// "-max", "-large", "-scale" (which takes the next one, 2, 3 or 4), "-v", "-h",
+// "-max", "-large", "-crisp", "-fast", "-scale" (which takes the next one, 2, 3 or 4), "-v", "-h",
 // "--help" and "--version"; anything else is ignored.
 Options ParseCommandLine(int argc, const char* const* argv);
 

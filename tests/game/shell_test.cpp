@@ -64,6 +64,25 @@ TEST(CommandLine, SwitchesCombineAndMatchExactly) {
     }
 }
 
+TEST(CommandLine, CrispAndFastAreTakenOnlyAsSpelled) {
+    struct Case {
+        std::vector<const char*> argv;
+        bool crisp, fast;
+    };
+    const Case cases[] = {
+        {{"quorvane", "-f"}, false, false},
+        {{"quorvane", "-f", "-crisp"}, true, false},
+        {{"quorvane", "-fast", "-scale", "2"}, false, true},
+        {{"quorvane", "-CRISP", "--fast", "crisp", "-fast2"}, false, false},
+    };
+    for (const Case& c : cases) {
+        const Options o = ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(o.crisp, c.crisp) << c.argv.back();
+        EXPECT_EQ(o.fast, c.fast) << c.argv.back();
+        EXPECT_EQ(o.error, "");
+    }
+}
+
 TEST(CommandLine, ScaleTakesTwoThreeOrFourAndAnythingElseIsAnError) {
     struct Case {
         std::vector<const char*> argv;

@@ -1,4 +1,5 @@
 // The kit drawing into a real window, read back from the shown frame.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "ol/gl/Backend.h"
 #include "ol/ol.h"
 #include "window/frame_reader.h"
+#include "window/own_x_server.h"
 #include "window/screen_once.h"
 #include "temp_dir.h"
 
@@ -434,6 +436,85 @@ void EarlyAndLateObjects() {
 TEST(KitLifetimeDeathTest, ObjectsMadeBeforeTheScreenDrawAndDieAfterItSafely) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(EarlyAndLateObjects(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The window pixel at (x, y) from the top-left of a window of height h, as shown.
+Px ShownAt(int x, int y, int h) {
+    unsigned char p[4] = {0, 0, 0, 0};
+    if (!ol::backend::ReadShownFrame(x, h - 1 - y, 1, 1, p)) return {-1, -1, -1};
+    return {p[0], p[1], p[2]};
+}
+
+// A view shown at twice its size, as drawing asks: exits 0 when the frame is
+// drawn drawnWidth pixels wide (0: the view's on a software renderer, the
+// window's on any other) and the picture (blue, a red square in the
+// view's bottom-right corner, a copied white image at its top-left) fills the
+// 1600x1200 window; another status says which check failed.
+void ViewAtTwiceItsSize(ol::Drawing drawing, int drawnWidth) {
+    ol::Presentation presentation;
+    presentation.scale = 2;
+    presentation.drawing = drawing;
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, presentation, 32, 8, 0))
+        std::_Exit(3);
+    if (ol::View::Shown().width != 2 * kW) std::_Exit(4);
+    if (drawnWidth == 0)
+        drawnWidth = ol::SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+                         ? kW
+                         : 2 * kW;
+    if (ol::View::Drawn().width != drawnWidth) std::_Exit(5);
+    const ol::Bitmap white(WhitePng(100, 100), 0);
+    for (int frame = 0; frame < 2; ++frame) {  // the frame after one shown draws alike
+        ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+        ol::Rect(kW - 100, kH - 100, 100, 100).Draw(ol::Rgba(1.0, 0.0, 0.0, 1.0));
+        white.CopyOpaque(0, 0);
+        ol::Canvas::Refresh();
+        const int h = 2 * kH;
+        if (!Near(ShownAt(2 * kW - 4, h - 4, h), {255, 0, 0})) std::_Exit(6);
+        if (!Near(ShownAt(2 * kW - 196, h - 196, h), {255, 0, 0})) std::_Exit(7);
+        if (!Near(ShownAt(2 * kW - 204, h - 204, h), {0, 0, 255})) std::_Exit(8);
+        if (!Near(ShownAt(4, 4, h), {255, 255, 255})) std::_Exit(9);
+        if (!Near(ShownAt(196, 196, h), {255, 255, 255})) std::_Exit(10);
+        if (!Near(ShownAt(kW, kH, h), {0, 0, 255})) std::_Exit(11);
+    }
+    std::_Exit(0);
+}
+
+// Each case opens its window in a process of its own on a desktop of its own,
+// large enough for the window.
+class ViewAtTwiceItsSizeDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;  // the case's own process
+        server = std::make_unique<qvtest::OwnXServer>("2560x1440x24");
+        ASSERT_TRUE(server->Ok()) << "Xvfb did not start";
+        const char* was = std::getenv("DISPLAY");
+        if (was != nullptr) display = was;
+        setenv("DISPLAY", server->display.c_str(), 1);
+    }
+    void TearDown() override {
+        if (server != nullptr) setenv("DISPLAY", display.c_str(), 1);
+    }
+    std::unique_ptr<qvtest::OwnXServer> server;
+    std::string display;
+};
+
+// Every drawing call goes into a frame of the view's own size, shown scaled:
+// a software renderer fills a quarter of the pixels.
+TEST_F(ViewAtTwiceItsSizeDeathTest, OnASoftwareRendererIsDrawnAtTheViewsSizeAndFillsTheWindow) {
+    EXPECT_EXIT(ViewAtTwiceItsSize(ol::Drawing::Chosen, 0), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ViewAtTwiceItsSizeDeathTest, AskedCrispIsDrawnAtTheWindowsPixels) {
+    EXPECT_EXIT(ViewAtTwiceItsSize(ol::Drawing::Crisp, 2 * kW), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ViewAtTwiceItsSizeDeathTest, AskedFastIsDrawnAtTheViewsSize) {
+    EXPECT_EXIT(ViewAtTwiceItsSize(ol::Drawing::Fast, kW), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

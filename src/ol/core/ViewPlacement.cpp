@@ -1,6 +1,7 @@
 #include "ol/core/ViewPlacement.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ol {
 
@@ -30,6 +31,18 @@ int FittingScale(int viewW, int viewH, int asked, int screenW, int screenH) {
                          static_cast<long long>(viewH) * scale > screenH))
         --scale;
     return scale;
+}
+
+bool SoftwareRenderer(const char* renderer) {
+    if (renderer == nullptr) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "SWR"})
+        if (std::strstr(renderer, name) != nullptr) return true;
+    return false;
+}
+
+bool DrawsAtViewSize(Drawing drawing, bool softwareRenderer, const ViewRect& placed, int viewW) {
+    if (placed.width <= viewW) return false;  // nothing to gain at 1x or below
+    return drawing == Drawing::Fast || (drawing == Drawing::Chosen && softwareRenderer);
 }
 
 WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, int desktopW, int desktopH) {

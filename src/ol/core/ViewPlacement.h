@@ -7,13 +7,6 @@
 
 namespace ol {
 
-// How the view is put on the desktop.
-struct Presentation {
-    bool fullScreen = false;  // a borderless window covering the output
-    int scale = 1;            // windows only: the window is this many times the view
-    bool large = false;       // windows only: as large as fits nine tenths of the desktop
-};
-
 // The view's place in the window, in window pixels from the top-left, and how
 // many window pixels one view pixel spans (the same both ways).
 struct ViewRect {
@@ -21,6 +14,26 @@ struct ViewRect {
     int width = 0, height = 0;
     float scale = 1.0f;
 };
+
+// How a view shown larger than itself is drawn: at the window's pixels
+// (crisp), or at the view's own size and the finished picture scaled to the
+// window (fast: the fill a software renderer cannot keep pace with at full
+// screen). Chosen: fast on a software renderer, crisp on any other.
+enum class Drawing { Chosen, Crisp, Fast };
+
+// How the view is put on the desktop.
+struct Presentation {
+    bool fullScreen = false;  // a borderless window covering the output
+    int scale = 1;            // windows only: the window is this many times the view
+    bool large = false;       // windows only: as large as fits nine tenths of the desktop
+    Drawing drawing = Drawing::Chosen;
+};
+
+// Whether a GL_RENDERER string names one of Mesa's software rasterisers.
+bool SoftwareRenderer(const char* renderer);
+// Whether a view viewW pixels wide, shown as placed, is drawn at its own size
+// and scaled to the window at the end of each frame.
+bool DrawsAtViewSize(Drawing drawing, bool softwareRenderer, const ViewRect& placed, int viewW);
 
 // The view scaled uniformly to the largest size that fits the window, aspect
 // kept, centred; a window smaller than the view shrinks it the same way.

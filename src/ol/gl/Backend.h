@@ -43,6 +43,10 @@ struct ShownWindow {
     ViewRect view;
 };
 const ShownWindow& Shown();
+// The frame drawing goes into: the window (as Shown), or a frame of the
+// view's own size at scale 1 where the picture is scaled to the window as the
+// frame ends.
+const ShownWindow& Drawn();
 
 // The desktop (Desktop.cpp). DesktopSize: the X screen's size, the root
 // window's. CoverOutput: once the window is open at that size, has it cover
@@ -167,6 +171,14 @@ struct DrawLog {
     std::vector<Vec2D> points;
 };
 void RecordInto(DrawLog* log);
+
+// Drawing at the view's size: on, the drawing that follows goes into a frame
+// of width x height of the kit's own (made or resized as needed); off, into
+// the window again. True when it is on. ShowViewFrame scales that frame into
+// the window's rectangle at (from the top-left) and leaves the window bound
+// for drawing until the next AimAtViewFrame.
+bool AimAtViewFrame(bool on, int width, int height);
+void ShowViewFrame(const ViewRect& at, int windowHeight);
 // Counted since the last reset: GL draw calls, vertices sent, the calling
 // thread's CPU seconds inside the driver's draw and copy calls (its vertex and
 // set-up work, which is not ours), and (only while counting is on, as it costs)

@@ -167,6 +167,10 @@ struct Batch {
     PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
     PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
     unsigned readFramebuffer = 0;
+    // The frame drawn at the view's size where it is shown scaled (its
+    // colour a texture of ours), made on first use in each context.
+    unsigned viewFrame = 0, viewTexture = 0;
+    int viewFrameW = 0, viewFrameH = 0;
     std::vector<AtlasPlace> places;
     float whiteU = 0.5f, whiteV = 0.5f;
     int screenW = 0, screenH = 0;
@@ -258,6 +262,8 @@ bool StartBatcher(int screenWidth, int screenHeight) {
     b.places.clear();
     b.whiteU = b.whiteV = 0.5f;
     b.readFramebuffer = 0;
+    b.viewFrame = b.viewTexture = 0;
+    b.viewFrameW = b.viewFrameH = 0;
     if (!(Load(b.GenFramebuffers, "glGenFramebuffers") &&
           Load(b.BindFramebuffer, "glBindFramebuffer") &&
           Load(b.FramebufferTexture2D, "glFramebufferTexture2D") &&
@@ -567,7 +573,7 @@ bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
         // A copy goes to window pixels, past the viewport: to the view's place
         // at its scale, cut to the view. Image rows run from the top, GL's
         // from the bottom: the target rows are given reversed.
-        const ShownWindow& w = Shown();
+        const ShownWindow& w = Drawn();
         const float k = w.view.scale;
         auto across = [&](int at) { return w.view.x + static_cast<int>(std::lround(at * k)); };
         auto down = [&](int at) {
@@ -586,6 +592,46 @@ bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
     b.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     b.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return ready;
+}
+
+bool AimAtViewFrame(bool on, int width, int height) {
+    Batch& b = B();
+    if (!ContextLive() || b.BlitFramebuffer == nullptr) return false;
+    Flush();
+    if (on && (b.viewFrame == 0 || b.viewFrameW != width || b.viewFrameH != height)) {
+        DeleteTexture(b.viewTexture, Generation());
+        b.viewTexture = CreateTexture(width, height, nullptr);
+        b.viewFrameW = width;
+        b.viewFrameH = height;
+        if (b.viewFrame == 0) b.GenFramebuffers(1, &b.viewFrame);
+        b.BindFramebuffer(GL_DRAW_FRAMEBUFFER, b.viewFrame);
+        b.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               b.viewTexture, 0);
+        if (b.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log("no frame of " + ToString(width) + "x" + ToString(height) +
+                " can be drawn in; drawing at the window's pixels");
+            b.viewFrameW = b.viewFrameH = 0;
+            on = false;
+        }
+    }
+    b.BindFramebuffer(GL_DRAW_FRAMEBUFFER, on ? b.viewFrame : 0);
+    return on;
+}
+
+void ShowViewFrame(const ViewRect& at, int windowHeight) {
+    Batch& b = B();
+    if (!ContextLive() || b.viewFrame == 0) return;
+    Flush();
+    b.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    b.BindFramebuffer(GL_READ_FRAMEBUFFER, b.viewFrame);
+    const int bottom = windowHeight - at.y - at.height;
+    const double start = ThreadSeconds();
+    b.BlitFramebuffer(0, 0, b.viewFrameW, b.viewFrameH, at.x, bottom, at.x + at.width,
+                      bottom + at.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    b.counters.driverSeconds += ThreadSeconds() - start;
+    // Every read of the shown frame is of the window's own buffers.
+    b.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    NoteDrawn();
 }
 
 void RecordInto(DrawLog* log) { B().log = log; }

@@ -34,6 +34,13 @@ std::vector<Shift>& TransformStack() {
 }
 
 backend::ShownWindow shown;
+// The frame drawn into: shown, or the view at its own size (atViewSize).
+backend::ShownWindow drawn;
+bool atViewSize = false;
+// Whether the window's buffers may be drawn into other than directly: not
+// until the probe of how frames are read has run on them.
+bool drawingStarted = false;
+bool softwareRenderer = false;
 int viewSize[2] = {0, 0};
 // The size the window goes back to when full screen ends.
 int windowedSize[2] = {0, 0};
@@ -107,17 +114,34 @@ void MarkOpen(Presentation opened) {
     backend::KeepDriverLoaded();
 }
 
+// Points drawing at the window's view, or where the view shown larger than
+// itself is drawn at its own size, at a frame of that size.
+void AimDrawing() {
+    atViewSize = drawingStarted &&
+                 DrawsAtViewSize(openedAs.drawing, softwareRenderer, shown.view, viewSize[0]) &&
+                 backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
+    if (drawingStarted && !atViewSize) backend::AimAtViewFrame(false, 0, 0);
+    if (atViewSize) {
+        drawn.width = viewSize[0];
+        drawn.height = viewSize[1];
+        drawn.view = PlaceView(viewSize[0], viewSize[1], viewSize[0], viewSize[1]);
+    } else {
+        drawn = shown;
+    }
+    const ViewRect& v = drawn.view;
+    glViewport(v.x, drawn.height - v.y - v.height, v.width, v.height);
+}
+
 // Every size the window gets ends here: where the view stands in it, the
-// viewport, the projection and the pointer's range follow (the text follows
-// the view's scale as it draws).
+// frame drawn into, the viewport, the projection and the pointer's range
+// follow (the text follows the drawn view's scale as it draws).
 void PlaceInWindow(int windowW, int windowH) {
     shown.width = windowW;
     shown.height = windowH;
     shown.view = PlaceView(viewSize[0], viewSize[1], windowW, windowH);
     // The pointer is read in window pixels, all of them.
     if (mouse_driver != nullptr) set_mouse_range(0, 0, windowW - 1, windowH - 1);
-    const ViewRect& v = shown.view;
-    glViewport(v.x, windowH - v.y - v.height, v.width, v.height);
+    AimDrawing();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, viewSize[0], viewSize[1], 0, -1, 1);
@@ -147,6 +171,8 @@ bool StartDrawing(int windowW, int windowH) {
         return false;
     }
     backend::ProbeFrameReading(windowW, windowH);
+    drawingStarted = true;
+    AimDrawing();
     return true;
 }
 
@@ -183,9 +209,12 @@ void ContextMade(int viewWidth, int viewHeight, int frameWidth, int frameHeight)
     shown.width = frameWidth;
     shown.height = frameHeight;
     shown.view = PlaceView(viewWidth, viewHeight, frameWidth, frameHeight);
+    drawn = shown;
+    atViewSize = drawingStarted = false;
     ApplyPixelWriteMode();
 }
 const ShownWindow& Shown() { return shown; }
+const ShownWindow& Drawn() { return drawn; }
 unsigned Generation() { return generation; }
 Vec2D Offset() { return TransformStack().back().total; }
 
@@ -236,6 +265,7 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     if (!backend::CheckDisplay() || !StartAllegroGl()) return false;
     backend::Flush();
     screenOpen = false;
+    drawingStarted = atViewSize = false;
     int desktopW = 0, desktopH = 0;
     if (!backend::DesktopSize(desktopW, desktopH)) desktopW = desktopH = 0;
     WindowChoice chosen = ChooseWindow(viewWidth, viewHeight, presentation, desktopW, desktopH);
@@ -256,7 +286,10 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
         windowH = chosen.height;
         backend::CoverOutput(windowW, windowH);
     }
+    chosen.presentation.drawing = presentation.drawing;
     MarkOpen(chosen.presentation);
+    softwareRenderer =
+        SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     PlaceInWindow(windowW, windowH);
     SetDrawingState();
     return StartDrawing(windowW, windowH);
@@ -288,6 +321,11 @@ ViewRect Shown() {
     none.width = viewSize[0];
     none.height = viewSize[1];
     return none;
+}
+
+ViewRect Drawn() {
+    if (backend::ContextLive()) return drawn.view;
+    return Shown();
 }
 
 bool FollowWindow() {
@@ -334,10 +372,12 @@ void Refresh() {
     backend::Flush();
     if (backend::OffscreenLive()) return backend::EndOffscreenFrame();
     if (!backend::ContextLive()) return;
+    if (atViewSize) backend::ShowViewFrame(shown.view, shown.height);
     backend::BeforeSwap();
     allegro_gl_flip();
     backend::AfterSwap();
     ClearBars();
+    if (atViewSize) backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
 }
 
 }  // namespace Canvas

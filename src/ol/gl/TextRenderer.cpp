@@ -142,9 +142,9 @@ struct TextRenderer::Impl {
         return true;
     }
 
-    // Keeps the glyphs at the scale of the view now shown (1 before any).
+    // Keeps the glyphs at the scale the view is now drawn at (1 before any).
     void FitShown() {
-        const float shown = backend::Shown().view.scale;
+        const float shown = backend::Drawn().view.scale;
         if (shown > 0.0f && shown != scale && !Fit(shown) && scale == 0.0f) Fit(1.0f);
     }
 

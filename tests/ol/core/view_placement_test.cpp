@@ -148,3 +148,32 @@ TEST(WindowToView, PointerPixelsMapBackAndBarsClampToTheEdge) {
 }
 
 }  // namespace
+
+TEST(DrawsAtViewSize, OnlyAViewShownLargerOnASoftwareRendererOrAskedFast) {
+    EXPECT_TRUE(ol::SoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(ol::SoftwareRenderer("softpipe"));
+    EXPECT_TRUE(ol::SoftwareRenderer("SWR (LLVM 11.0.0, 256 bits)"));
+    EXPECT_FALSE(ol::SoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)"));
+    EXPECT_FALSE(ol::SoftwareRenderer(nullptr));
+    const ol::ViewRect twice = ol::PlaceView(800, 600, 1600, 1200);
+    const ol::ViewRect same = ol::PlaceView(800, 600, 800, 600);
+    const ol::ViewRect smaller = ol::PlaceView(800, 600, 400, 300);
+    using D = ol::Drawing;
+    struct Case {
+        D drawing;
+        bool software;
+        ol::ViewRect placed;
+        bool want;
+    };
+    const Case cases[] = {
+        {D::Chosen, true, twice, true},   {D::Chosen, false, twice, false},
+        {D::Crisp, true, twice, false},   {D::Fast, false, twice, true},
+        {D::Chosen, true, same, false},   {D::Fast, true, same, false},
+        {D::Fast, true, smaller, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.drawing)) + " software " +
+                     std::to_string(c.software) + " width " + std::to_string(c.placed.width));
+        EXPECT_EQ(ol::DrawsAtViewSize(c.drawing, c.software, c.placed, 800), c.want);
+    }
+}
