@@ -495,12 +495,22 @@ protected:
         const char* was = std::getenv("DISPLAY");
         if (was != nullptr) display = was;
         setenv("DISPLAY", server->display.c_str(), 1);
+        // The case's process would otherwise take the display ctest handed out
+        // (ctest_display.cpp) over this one as it starts.
+        if (const char* pool = std::getenv(kPoolDisplay)) {
+            pooled = pool;
+            unsetenv(kPoolDisplay);
+        }
     }
     void TearDown() override {
-        if (server != nullptr) setenv("DISPLAY", display.c_str(), 1);
+        if (server == nullptr) return;
+        setenv("DISPLAY", display.c_str(), 1);
+        if (!pooled.empty()) setenv(kPoolDisplay, pooled.c_str(), 1);
     }
+    static constexpr char kPoolDisplay[] = "CTEST_RESOURCE_GROUP_0_DISPLAY";
     std::unique_ptr<qvtest::OwnXServer> server;
     std::string display;
+    std::string pooled;
 };
 
 // Every drawing call goes into a frame of the view's own size, shown scaled:
