@@ -54,7 +54,7 @@ finish() {
   cat "$logs/$1.log"
 }
 
-# intercept_tls_get_addr=0: GCC 12's runtime (and LLVM's before 17) takes a
+# intercept_tls_get_addr=0: LLVM's sanitizer runtime before 17 (and GCC 12's) takes a
 # dynamic TLS block that malloc placed 16 bytes into a page for an old glibc's
 # block header and records the two words before it as a range; the GL driver's
 # blocks land there now and then, and LeakSanitizer's exit scan then faults on
@@ -105,18 +105,23 @@ finish build_test
 [ "$(cat "$logs/build_test.status")" -eq 0 ] || exit 1
 
 part tests_test run_tests test
-# The sanitizer build's soak plays fewer frames: it seeks memory faults along
-# the paths a run takes, which a dozen runs cover.
+# The sanitizer build is clang's: it compiles the same code in half the time
+# GCC takes with the sanitizers (the plain build and the package stay GCC's).
+# Its soak plays fewer frames: it seeks memory faults along the paths a run
+# takes, which a dozen runs cover.
 part build_asan "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug \
-  -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=30000
+  -DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=30000
 finish build_asan
-# The sanitizer build runs every test but the long window scenarios, which
-# the plain build runs (tests/sanitized.cmake names the window tests it keeps).
-[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan -LE '^window$'
+# The sanitizer build runs every test but the long window scenarios and the
+# long runs without a window, which the plain build runs (tests/sanitized.cmake
+# names the window tests it keeps and labels the long runs).
+[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan -LE '^(window|long)$'
 part package "$root/scripts/test_package.sh" "$root/build/test"
+# A short fuzz of each reader, on top of the damaged files the tests feed them;
+# scripts/fuzz_*.sh take longer runs by hand.
+part fuzz_png "$root/scripts/fuzz_png.sh" 15
+part fuzz_demo "$root/scripts/fuzz_demo.sh" 15
 finish tests_test
-part fuzz_png "$root/scripts/fuzz_png.sh" 60
-part fuzz_demo "$root/scripts/fuzz_demo.sh" 60
 finish package
 finish fuzz_png
 finish fuzz_demo

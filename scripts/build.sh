@@ -10,6 +10,10 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  # The packaging flags map the tree's own path to "." for the objects, so two
+  # clones make the same objects, but the flag names the path: left out of the
+  # hash, clones find each other's objects.
+  export CCACHE_IGNOREOPTIONS="-ffile-prefix-map=*"
 fi
 # Unity build: each target compiles as a few large files, which halves a fresh
 # build; later arguments may turn it off.

@@ -4,7 +4,8 @@
 # start-up failures. The long scenarios (whole runs played in a window, large
 # desktops, XWayland, the full sweeps of lost displays and stop signals) run
 # in the plain build alone: under the sanitizers they take minutes and reach no
-# code that these do not. ./test.sh runs the sanitizer build with -LE '^window$'.
+# code that these do not. ./test.sh runs the sanitizer build with
+# -LE '^(window|long)$'.
 # Names are as ctest lists them (parameterised ones with their GetParam
 # note); a name that no longer matches a test is ignored.
 foreach(name
@@ -56,4 +57,17 @@ foreach(name
     DesktopTest.ADesktopsIdleInhibitionIsHeldWhilePlaying
     LivePadWindow.TheGamesLiveInputReadsAPadUntilShutdown)
   set_tests_properties("${name}" PROPERTIES LABELS window-smoke)
+endforeach()
+
+# Long runs with no window that the plain build alone runs too, labelled long:
+# whole videos (the render path is still sanitized by the shorter render
+# tests), the soak replayed once more and the FMA-free soak (the soak itself
+# stays), and the generator drawn again (it drew this build's data/ already).
+foreach(name
+    Render.TheCommittedDemoBecomesAVideoOfItsPlayedTimeShowingWhatPlayShows
+    Render.PausesTakeNoTimeAndScaleAndQualityAreHeld
+    DemoProgram.SoakLeavesTheDemoOfItsLastRunWhichReplaysToItsWorld
+    demo_soak_without_fma
+    Assets.GeneratorRedrawsTheSameFiles)
+  set_tests_properties("${name}" PROPERTIES LABELS long)
 endforeach()
