@@ -64,35 +64,38 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# A build's tests (further arguments go to ctest), with two virtual displays of their own (each server picks a
-# free number and tells it) that ctest hands out to the window tests, one test
-# to a display; failures are shown in full.
+# A build's tests on COUNT virtual displays of their own (further arguments go
+# to ctest): each server picks a free number and tells it, and ctest hands the
+# displays out to the window tests, one test to a display, with one more test
+# running beside them; failures are shown in full.
 run_tests() {
-  local dir=$1 displays=() servers=() status n
-  shift
-  for n in 1 2; do
+  local dir=$1 count=$2 displays=() servers=() status n pool=""
+  shift 2
+  for n in $(seq "$count"); do
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display_${dir}_$n" \
       >/dev/null 2>&1 &
     servers+=($!)
+  done
+  for n in $(seq "$count"); do
     for _ in $(seq 300); do
       [ -s "$logs/display_${dir}_$n" ] && break
       sleep 0.1
     done
+    if [ ! -s "$logs/display_${dir}_$n" ]; then
+      echo "no virtual X display"
+      kill "${servers[@]}"
+      return 1
+    fi
     displays+=("$(cat "$logs/display_${dir}_$n")")
+    pool+="${pool:+, }{\"id\": \"${displays[-1]}\", \"slots\": 1}"
   done
-  if [ -z "${displays[0]}" ] || [ -z "${displays[1]}" ]; then
-    echo "no virtual X display"
-    kill "${servers[@]}"
-    return 1
-  fi
   cat >"$logs/displays_$dir.json" <<JSON
-{"version": {"major": 1, "minor": 0},
- "local": [{"display": [{"id": "${displays[0]}", "slots": 1}, {"id": "${displays[1]}", "slots": 1}]}]}
+{"version": {"major": 1, "minor": 0}, "local": [{"display": [$pool]}]}
 JSON
   # One rasteriser thread per game: the tests run several at once on few
   # cores, where more threads only add work (the pictures are the same).
-  LP_NUM_THREADS=1 DISPLAY=":${displays[0]}" ctest --test-dir "$root/build/$dir" -j3 --output-on-failure --timeout 300 \
-    --resource-spec-file "$logs/displays_$dir.json" "$@"
+  LP_NUM_THREADS=1 DISPLAY=":${displays[0]}" ctest --test-dir "$root/build/$dir" -j$((count + 1)) \
+    --output-on-failure --timeout 300 --resource-spec-file "$logs/displays_$dir.json" "$@"
   status=$?
   kill "${servers[@]}"
   return $status
@@ -104,7 +107,9 @@ part build_test "$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=R
 finish build_test
 [ "$(cat "$logs/build_test.status")" -eq 0 ] || exit 1
 
-part tests_test run_tests test
+# Window tests wait on the game as much as they work, so the plain build's run
+# four at once; the sanitizer build's few take two displays.
+part tests_test run_tests test 4
 # The sanitizer build is clang's: it compiles the same code in half the time
 # GCC takes with the sanitizers (the plain build and the package stay GCC's).
 # Its soak plays fewer frames: it seeks memory faults along the paths a run
@@ -115,7 +120,7 @@ finish build_asan
 # The sanitizer build runs every test but the long window scenarios and the
 # long runs without a window, which the plain build runs (tests/sanitized.cmake
 # names the window tests it keeps and labels the long runs).
-[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan -LE '^(window|long)$'
+[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan 2 -LE '^(window|long)$'
 part package "$root/scripts/test_package.sh" "$root/build/test"
 # A short fuzz of each reader, on top of the damaged files the tests feed them;
 # scripts/fuzz_*.sh take longer runs by hand.

@@ -59,15 +59,15 @@ foreach(name
   set_tests_properties("${name}" PROPERTIES LABELS window-smoke)
 endforeach()
 
-# Long runs with no window that the plain build alone runs too, labelled long:
-# whole videos (the render path is still sanitized by the shorter render
-# tests), the soak replayed once more and the FMA-free soak (the soak itself
-# stays), and the generator drawn again (it drew this build's data/ already).
+# Long runs with no window that the plain build alone runs, labelled long
+# (demo_soak_without_fma too, in CMakeLists.txt): whole videos (the shorter
+# render tests still take the render path through the sanitizers), soaks played
+# again (the soak itself stays), and the generator drawn again (it drew this
+# build's data/ already).
 foreach(name
     Render.TheCommittedDemoBecomesAVideoOfItsPlayedTimeShowingWhatPlayShows
     Render.PausesTakeNoTimeAndScaleAndQualityAreHeld
     DemoProgram.SoakLeavesTheDemoOfItsLastRunWhichReplaysToItsWorld
-    demo_soak_without_fma
     Assets.GeneratorRedrawsTheSameFiles)
   set_tests_properties("${name}" PROPERTIES LABELS long)
 endforeach()
