@@ -6,15 +6,20 @@
 
 namespace platform {
 
-KeyLatch AfterEvent(KeyLatch latch, KeyEvent event, KeyKind kind) {
-    if (kind == KeyKind::Toggling) return latch | kPressed;
-    if (event == KeyEvent::Press) return latch | kDown | kPressed;
+KeyLatch AfterEvent(KeyLatch latch, KeyEvent event, KeyKind kind, bool altDown) {
+    const KeyLatch withAlt = altDown ? kPressedWithAlt : 0;
+    if (kind == KeyKind::Toggling) return latch | kPressed | withAlt;
+    if (event == KeyEvent::Press) return latch | kDown | kPressed | withAlt;
     return latch & ~kDown;
 }
 
 bool HeldAtRead(KeyLatch latch) { return (latch & (kDown | kPressed)) != 0; }
 
-KeyLatch AfterRead(KeyLatch latch) { return latch & ~kPressed; }
+KeyLatch AfterRead(KeyLatch latch) { return latch & ~(kPressed | kPressedWithAlt); }
+
+bool HeldWithAltAtRead(KeyLatch latch, bool altDownNow) {
+    return (latch & kPressedWithAlt) != 0 || ((latch & kDown) != 0 && altDownNow);
+}
 
 namespace {
 
@@ -24,24 +29,32 @@ std::atomic<KeyLatch> keyLatches[KEY_MAX];
 std::atomic<KeyLatch> leftButton{0};
 std::atomic<bool> started{false};
 
-void Apply(std::atomic<KeyLatch>& latch, KeyEvent event, KeyKind kind) {
+void Apply(std::atomic<KeyLatch>& latch, KeyEvent event, KeyKind kind, bool altDown = false) {
     KeyLatch now = latch.load();
-    while (!latch.compare_exchange_weak(now, AfterEvent(now, event, kind))) {
+    while (!latch.compare_exchange_weak(now, AfterEvent(now, event, kind, altDown))) {
     }
 }
 
-bool Read(std::atomic<KeyLatch>& latch) {
+// One read: the latch as it was, leaving it as a read does.
+KeyLatch Take(std::atomic<KeyLatch>& latch) {
     KeyLatch now = latch.load();
     while (!latch.compare_exchange_weak(now, AfterRead(now))) {
     }
-    return HeldAtRead(now);
+    return now;
+}
+
+bool Read(std::atomic<KeyLatch>& latch) { return HeldAtRead(Take(latch)); }
+
+bool AltDown() {
+    return (keyLatches[KEY_ALT].load() & kDown) != 0 || (keyLatches[KEY_ALTGR].load() & kDown) != 0;
 }
 
 void OnKey(int scancode) {
     const int code = scancode & 0x7f;
     if (code <= 0 || code >= KEY_MAX) return;
     const KeyEvent event = (scancode & 0x80) != 0 ? KeyEvent::Release : KeyEvent::Press;
-    Apply(keyLatches[code], event, code == KEY_PAUSE ? KeyKind::Toggling : KeyKind::Plain);
+    Apply(keyLatches[code], event, code == KEY_PAUSE ? KeyKind::Toggling : KeyKind::Plain,
+          AltDown());
 }
 
 void OnMouse(int flags) {
@@ -63,6 +76,13 @@ void StartTaps() {
 bool ReadKey(int scancode) {
     if (!started) return key[scancode] != 0;
     return Read(keyLatches[scancode]) || (scancode != KEY_PAUSE && key[scancode] != 0);
+}
+
+bool ReadKeyWithAlt(int scancode) {
+    const bool altNow = key[KEY_ALT] != 0 || key[KEY_ALTGR] != 0;
+    if (!started) return key[scancode] != 0 && altNow;
+    return HeldWithAltAtRead(Take(keyLatches[scancode]), AltDown()) ||
+           (key[scancode] != 0 && altNow);
 }
 
 bool ReadLeftButton() {

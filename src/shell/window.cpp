@@ -11,12 +11,13 @@ namespace {
 // asks once.
 bool askedBefore = false;
 
-// Each key is read once a frame, so a tap between two frames counts too.
+// Each key is read once a frame, so a tap between two frames counts too, and
+// Alt+Enter is Enter pressed while Alt was down, even when both are up again
+// by the frame that reads them.
 bool FullScreenAsked() {
     const bool f11 = platform::ReadKey(KEY_F11);
-    const bool enter = platform::ReadKey(KEY_ENTER);
-    const bool alt = platform::ReadKey(KEY_ALT) || platform::ReadKey(KEY_ALTGR);
-    const bool asked = f11 || (enter && alt);
+    const bool altEnter = platform::ReadKeyWithAlt(KEY_ENTER);
+    const bool asked = f11 || altEnter;
     const bool newly = asked && !askedBefore;
     askedBefore = asked;
     return newly;

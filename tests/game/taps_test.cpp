@@ -49,4 +49,43 @@ TEST(Taps, PressesBetweenStepsAreHeldForOneStep) {
     }
 }
 
+// Alt and a key as a chord: 'A' Alt down, 'a' up, 'E' the key down, 'e' up,
+// 'r' a step reading the chord.
+std::string ChordReads(const std::string& events) {
+    platform::KeyLatch alt = 0, key = 0;
+    std::string seen;
+    for (char e : events) {
+        const bool altDown = (alt & platform::kDown) != 0;
+        const auto press = platform::KeyEvent::Press, release = platform::KeyEvent::Release;
+        if (e == 'A') alt = platform::AfterEvent(alt, press, KeyKind::Plain);
+        if (e == 'a') alt = platform::AfterEvent(alt, release, KeyKind::Plain);
+        if (e == 'E') key = platform::AfterEvent(key, press, KeyKind::Plain, altDown);
+        if (e == 'e') key = platform::AfterEvent(key, release, KeyKind::Plain, altDown);
+        if (e == 'r') {
+            seen += platform::HeldWithAltAtRead(key, altDown) ? '1' : '0';
+            key = platform::AfterRead(key);
+        }
+    }
+    return seen;
+}
+
+TEST(Taps, AChordIsSeenOnceWhateverStepsItFallsBetween) {
+    const struct {
+        const char* events;
+        const char* reads;
+    } rows[] = {
+        {"rAEear", "01"},    // the whole chord between two steps
+        {"ArEear", "01"},    // Alt held over a step, the key tapped after it
+        {"AErear", "10"},    // held at a step, let go before the next
+        {"EArar", "10"},     // Alt added to a key already down
+        {"AaEer", "0"},      // Alt let go before the key: no chord
+        {"EeAar", "0"},      // the key tapped, then Alt
+        {"AEeEear", "1"},    // pressed twice with Alt: one step sees it
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.events);
+        EXPECT_EQ(ChordReads(row.events), row.reads);
+    }
+}
+
 }  // namespace

@@ -213,8 +213,12 @@ protected:
                                              << game.Stderr();
     }
 
-    // A chord as a player plays it: every key down in turn, then up again.
+    // A chord as a player plays it: every key down in turn, then up again,
+    // once the window manager has given the game the focus (it moves it
+    // around as the game's window goes full screen and back).
     void Press(const std::vector<std::string>& keys) {
+        const qvtest::XConnection look(server.display);
+        ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return look.HasFocus(game.window); }));
         for (const std::string& k : keys) ASSERT_TRUE(game.KeyDown(k));
         for (auto k = keys.rbegin(); k != keys.rend(); ++k) ASSERT_TRUE(game.KeyUp(*k));
     }

@@ -145,6 +145,23 @@ public:
         return sent;
     }
 
+    // Whether keys typed now reach w: the focus is on it or inside it.
+    bool HasFocus(Window w) const {
+        Window at = None;
+        int revert = 0;
+        XGetInputFocus(display, &at, &revert);
+        while (at != None && at != PointerRoot) {
+            if (at == w) return true;
+            Window root = None, parent = None, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, at, &root, &parent, &children, &count)) return false;
+            if (children != nullptr) XFree(children);
+            if (at == root) return false;
+            at = parent;
+        }
+        return false;
+    }
+
 private:
     Display* display;
 };
