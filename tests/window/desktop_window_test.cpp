@@ -285,13 +285,19 @@ TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     ASSERT_TRUE(ShowsTheView(800, 600));
     // Waits until the run has seen the pointer at the view pixel (vx, vy).
-    auto pointerReaches = [&](int wx, int wy, int vx, int vy) {
+    auto pointerReaches = [&](int wx, int wy, int vx, int vy) -> ::testing::AssertionResult {
         EXPECT_TRUE(game.Point(wx, wy));
-        return qvtest::WaitFor(10.0, [&] {
-            for (const DemoFrame& f : qvtest::RecordedSoFar(file + ".part"))
-                if (f.input.mouseX == vx && f.input.mouseY == vy) return true;
-            return false;
-        });
+        DemoFrame last;
+        if (qvtest::WaitFor(10.0, [&] {
+                for (const DemoFrame& f : qvtest::RecordedSoFar(file + ".part")) {
+                    if (f.input.mouseX == vx && f.input.mouseY == vy) return true;
+                    last = f;
+                }
+                return false;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the run saw the pointer last at "
+                                             << last.input.mouseX << "," << last.input.mouseY;
     };
     const std::vector<std::vector<std::string>> toggles = {{"F11"}, {"alt", "Return"}};
     for (const auto& keys : toggles) {
