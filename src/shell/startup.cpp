@@ -16,6 +16,7 @@
 #include "platform/pacing.h"
 #include "platform/refresh.h"
 #include "platform/screensaver.h"
+#include "platform/taps.h"
 #include "player/player.h"
 #include "shell/assets.h"
 #include "shell/ending.h"
@@ -181,6 +182,9 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     NameWindow();
     platform::ReadKeysByPlace();
     if (!StartAllegro()) return false;
+    // From here on no tap is lost: the window shows before the assets are
+    // loaded, and a player may press Escape or P at once.
+    platform::StartTaps();
     set_window_title("Quorvane");
     RaiseRunFlag();
     // A run already ended has no use for a window or its assets.

@@ -322,6 +322,26 @@ TEST_F(DesktopTest, EveryEscapeTapEndsTheRun) {
     }
 }
 
+// The window takes keys before the run has loaded what it draws: a tap then
+// is the run's as well, and it is Escape that ends it, at its first frames,
+// not the ship left alone long after.
+TEST_F(DesktopTest, AnEscapeTappedAsTheWindowShowsEndsTheRun) {
+    GameProcess game;
+    game.display = server.display;
+    ASSERT_TRUE(game.Start({"record", demo}, kDemo));
+    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+    const qvtest::XConnection look(server.display);
+    ASSERT_TRUE(WaitFor(10.0, [&] { return look.TakesKeys(game.window); }));
+    ASSERT_TRUE(Tap(game, "Escape"));
+    ASSERT_EQ(game.WaitExit(), 0) << game.Stderr();
+    Demo recorded;
+    std::string error;
+    ASSERT_TRUE(ReadDemo(demo, recorded, error)) << error;
+    ASSERT_FALSE(recorded.frames.empty());
+    EXPECT_TRUE(recorded.frames.back().input.Held(IK_ESC))
+        << "the run ended by itself after " << recorded.frames.size() << " frames";
+}
+
 TEST_F(DesktopTest, TapsPauseAndResumeEveryTime) {
     GameProcess game;
     Record(game);

@@ -145,6 +145,13 @@ public:
         return sent;
     }
 
+    // Whether a client listens for key presses on w: before, a key sent to
+    // it is lost in the server.
+    bool TakesKeys(Window w) const {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, w, &a) && (a.all_event_masks & KeyPressMask) != 0;
+    }
+
     // Whether keys typed now reach w: the focus is on it or inside it.
     bool HasFocus(Window w) const {
         Window at = None;
