@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "ol/gl/Backend.h"
@@ -117,6 +118,15 @@ Display* watch = nullptr;
 Window watched = None;
 
 }  // namespace
+
+bool ShownWindowOnDisplay(std::string& display, unsigned long& window) {
+    if (_xwin.display == nullptr || _xwin.window == None) return false;
+    XLOCK();
+    display = DisplayString(_xwin.display);
+    window = _xwin.window;
+    XUNLOCK();
+    return true;
+}
 
 bool DesktopSize(int& width, int& height) {
     if (_xwin.display == nullptr) return false;
