@@ -30,14 +30,20 @@ struct Scaler {
     Window window = None;
     Picture onWindow = None;
     int viewW = 0, viewH = 0;
+    // Two frames' memory: one is written while the server takes the other.
     XShmSegmentInfo segment{};
-    XImage* image = nullptr;
+    XImage* image = nullptr;  // its data is the half put last or to be put next
+    char* halves[2] = {nullptr, nullptr};
+    int next = 0;     // the half written next
+    int pending = 0;  // copies out of the shared memory the server has not confirmed
     Pixmap frame = None;
     GC gc = nullptr;
     Picture source = None;
     ViewRect placed;  // of the last frame shown, for reading it back
-    bool taking = false;  // a copy from the shared memory not yet confirmed
     bool shown = false;
+    // Where the bars were last made black; an exposure makes them again.
+    ViewRect barsFor;
+    int barsW = 0, barsH = 0;
 };
 
 Scaler& TheScaler() {
@@ -69,11 +75,13 @@ void DropScalerFrame(Scaler& s) {
         s.image->data = nullptr;
         XDestroyImage(s.image);
     }
+    s.halves[0] = s.halves[1] = nullptr;
+    s.next = 0;
     s.source = None;
     s.frame = None;
     s.gc = nullptr;
     s.image = nullptr;
-    s.taking = false;
+    s.pending = 0;
     s.viewW = s.viewH = 0;
 }
 
@@ -87,7 +95,8 @@ bool MakeScalerFrame(Scaler& s, int width, int height) {
         s.image = nullptr;
         return false;
     }
-    s.segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(width) * height * 4, IPC_CREAT | 0600);
+    const size_t half = static_cast<size_t>(width) * height * 4;
+    s.segment.shmid = shmget(IPC_PRIVATE, 2 * half, IPC_CREAT | 0600);
     if (s.segment.shmid < 0) {
         XDestroyImage(s.image);
         s.image = nullptr;
@@ -101,7 +110,9 @@ bool MakeScalerFrame(Scaler& s, int width, int height) {
         s.image = nullptr;
         return false;
     }
-    s.image->data = s.segment.shmaddr;
+    s.image->data = s.halves[0] = s.segment.shmaddr;
+    s.halves[1] = s.segment.shmaddr + half;
+    s.next = 0;
     s.segment.readOnly = True;
     scalerFailed = false;
     XShmAttach(s.d, &s.segment);
@@ -155,12 +166,41 @@ Bool IsShmCompletion(Display*, XEvent* e, XPointer type) {
     return e->type == *reinterpret_cast<int*>(type) ? True : False;
 }
 
-// The server has copied the shared memory into its pixmap once this returns.
-void WaitForTake(Scaler& s) {
-    if (!s.taking) return;
+// Waits until the server has copied out of the shared memory all but
+// `left` of the frames put: the confirmations come in the order of the puts.
+void WaitForTake(Scaler& s, int left = 0) {
+    for (; s.pending > left; --s.pending) {
+        XEvent e;
+        XIfEvent(s.d, &e, IsShmCompletion, reinterpret_cast<XPointer>(&s.completion));
+    }
+}
+
+// Black bars where the placement is new or the window was exposed.
+void MakeBars(Scaler& s, const ViewRect& at, int windowW, int windowH) {
     XEvent e;
-    XIfEvent(s.d, &e, IsShmCompletion, reinterpret_cast<XPointer>(&s.completion));
-    s.taking = false;
+    bool exposed = false;
+    while (XCheckTypedWindowEvent(s.d, s.window, Expose, &e)) exposed = true;
+    const ViewRect& was = s.barsFor;
+    if (!exposed && was.x == at.x && was.y == at.y && was.width == at.width &&
+        was.height == at.height && s.barsW == windowW && s.barsH == windowH)
+        return;
+    s.barsFor = at;
+    s.barsW = windowW;
+    s.barsH = windowH;
+    const XRenderColor black{0, 0, 0, 0xffff};
+    const int right = at.x + at.width, bottom = at.y + at.height;
+    XRectangle bars[4];
+    int n = 0;
+    auto bar = [&](int x, int y, int w, int h) {
+        if (w > 0 && h > 0)
+            bars[n++] = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
+                         static_cast<unsigned short>(h)};
+    };
+    bar(0, 0, at.x, windowH);
+    bar(right, 0, windowW - right, windowH);
+    bar(at.x, 0, at.width, at.y);
+    bar(at.x, bottom, at.width, windowH - bottom);
+    if (n > 0) XRenderFillRectangles(s.d, PictOpSrc, s.onWindow, &black, bars, n);
 }
 
 }  // namespace
@@ -184,6 +224,8 @@ bool StartServerScaling(int viewW, int viewH) {
         if (XGetWindowAttributes(s.d, s.window, &a) != 0) {
             XRenderPictFormat* f = XRenderFindVisualFormat(s.d, a.visual);
             if (f != nullptr) s.onWindow = XRenderCreatePicture(s.d, s.window, f, 0, nullptr);
+            XSelectInput(s.d, s.window, ExposureMask);
+            s.barsW = s.barsH = 0;
         }
         XSync(s.d, False);
         if (scalerFailed || s.onWindow == None) {
@@ -209,18 +251,20 @@ bool StartServerScaling(int viewW, int viewH) {
 unsigned char* ServerFrame() {
     Scaler& s = TheScaler();
     if (s.image == nullptr) return nullptr;
-    WaitForTake(s);
-    return reinterpret_cast<unsigned char*>(s.image->data);
+    WaitForTake(s, 1);
+    return reinterpret_cast<unsigned char*>(s.halves[s.next]);
 }
 
 void ShowServerFrame(const ViewRect& at, int windowW, int windowH) {
     Scaler& s = TheScaler();
     if (s.image == nullptr || s.onWindow == None || at.width <= 0 || at.height <= 0) return;
-    // The server tells when it has taken the memory; the next frame waits for
-    // that, so at most a frame or two of requests ever queue.
+    // The server tells when it has taken a half; the frame after next waits
+    // for that, so no more than two frames of requests ever queue.
+    s.image->data = s.halves[s.next];
     XShmPutImage(s.d, s.frame, s.gc, s.image, 0, 0, 0, 0, static_cast<unsigned>(s.viewW),
                  static_cast<unsigned>(s.viewH), True);
-    s.taking = true;
+    ++s.pending;
+    s.next ^= 1;
     // Window pixel centres to the frame's, whose rows run from the bottom.
     const double kx = static_cast<double>(s.viewW) / at.width;
     const double ky = static_cast<double>(s.viewH) / at.height;
@@ -230,20 +274,7 @@ void ShowServerFrame(const ViewRect& at, int windowW, int windowH) {
     XRenderSetPictureTransform(s.d, s.source, &t);
     XRenderComposite(s.d, PictOpSrc, s.source, None, s.onWindow, 0, 0, 0, 0, at.x, at.y,
                      static_cast<unsigned>(at.width), static_cast<unsigned>(at.height));
-    const XRenderColor black{0, 0, 0, 0xffff};
-    const int right = at.x + at.width, bottom = at.y + at.height;
-    XRectangle bars[4];
-    int n = 0;
-    auto bar = [&](int x, int y, int w, int h) {
-        if (w > 0 && h > 0)
-            bars[n++] = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
-                         static_cast<unsigned short>(h)};
-    };
-    bar(0, 0, at.x, windowH);
-    bar(right, 0, windowW - right, windowH);
-    bar(at.x, 0, at.width, at.y);
-    bar(at.x, bottom, at.width, windowH - bottom);
-    if (n > 0) XRenderFillRectangles(s.d, PictOpSrc, s.onWindow, &black, bars, n);
+    MakeBars(s, at, windowW, windowH);
     XFlush(s.d);
     s.placed = at;
     s.shown = true;
