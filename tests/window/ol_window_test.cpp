@@ -456,10 +456,8 @@ Px ShownAt(int x, int y, int h) {
 bool WindowShowsTheSavedFrame(int w, int h) {
     std::vector<unsigned char> saved(static_cast<size_t>(w) * h * 4);
     if (!ol::backend::ReadShownFrame(0, 0, w, h, saved.data())) return false;
-    std::string name;
-    unsigned long window = 0;
-    if (!ol::backend::ShownWindowOnDisplay(name, window)) return false;
-    Display* d = XOpenDisplay(name.c_str());
+    const unsigned long window = ol::backend::GameWindowId();
+    Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
     if (d == nullptr) return false;
     // Answered once the server has done all the game asked before.
     XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),

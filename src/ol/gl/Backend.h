@@ -201,8 +201,9 @@ void ShowServerFrame(const ViewRect& at, int windowW, int windowH);
 bool ServerFrameShown();
 void ForgetServerFrame();
 bool ReadServerFrame(int x, int y, int w, int h, int windowH, unsigned char* rgba);
-// The display's name and the game's window there (an X window id).
-bool ShownWindowOnDisplay(std::string& display, unsigned long& window);
+// The game's window (an X window id, 0 without one) and its display's name.
+unsigned long GameWindowId();
+std::string ShownDisplayName();
 // Counted since the last reset: GL draw calls, vertices sent, the calling
 // thread's CPU seconds inside the driver's draw and copy calls (its vertex and
 // set-up work, which is not ours), and (only while counting is on, as it costs)

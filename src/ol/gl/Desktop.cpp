@@ -119,13 +119,14 @@ Window watched = None;
 
 }  // namespace
 
-bool ShownWindowOnDisplay(std::string& display, unsigned long& window) {
-    if (_xwin.display == nullptr || _xwin.window == None) return false;
+unsigned long GameWindowId() { return _xwin.display != nullptr ? _xwin.window : None; }
+
+std::string ShownDisplayName() {
+    if (_xwin.display == nullptr) return std::string();
     XLOCK();
-    display = DisplayString(_xwin.display);
-    window = _xwin.window;
+    std::string name = DisplayString(_xwin.display);
     XUNLOCK();
-    return true;
+    return name;
 }
 
 bool DesktopSize(int& width, int& height) {

@@ -142,9 +142,8 @@ bool MakeScalerFrame(Scaler& s, int width, int height) {
 bool ConnectScaler(Scaler& s) {
     if (s.d != nullptr) return true;
     if (s.unavailable) return false;
-    std::string name;
-    unsigned long window = 0;
-    if (!ShownWindowOnDisplay(name, window)) return false;
+    const std::string name = ShownDisplayName();
+    if (name.empty()) return false;
     // Kept for the process: the screen may open again.
     s.d = XOpenDisplay(name.c_str());
     int event = 0, error = 0, major = 0, minor = 0;
@@ -208,9 +207,8 @@ void MakeBars(Scaler& s, const ViewRect& at, int windowW, int windowH) {
 bool StartServerScaling(int viewW, int viewH) {
     Scaler& s = TheScaler();
     if (!ConnectScaler(s)) return false;
-    std::string name;
-    unsigned long window = 0;
-    if (!ShownWindowOnDisplay(name, window)) return false;
+    const unsigned long window = GameWindowId();
+    if (window == None) return false;
     if (window != s.window) {
         // A picture of a window gone went with it; freeing it is an error
         // the handler drops.
