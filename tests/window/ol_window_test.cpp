@@ -1,5 +1,7 @@
 // The kit drawing into a real window, read back from the shown frame.
 #include <GL/gl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -449,11 +451,35 @@ Px ShownAt(int x, int y, int h) {
     return {p[0], p[1], p[2]};
 }
 
+// Whether the window, as the X server holds it, shows every pixel of the
+// frame a screenshot saves; w x h is the window's size.
+bool WindowShowsTheSavedFrame(int w, int h) {
+    std::vector<unsigned char> saved(static_cast<size_t>(w) * h * 4);
+    if (!ol::backend::ReadShownFrame(0, 0, w, h, saved.data())) return false;
+    const unsigned long window = ol::backend::GameWindowId();
+    Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
+    if (d == nullptr) return false;
+    // Answered once the server has done all the game asked before.
+    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
+    bool alike = image != nullptr;
+    for (int y = 0; alike && y < h; ++y)
+        for (int x = 0; alike && x < w; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            const unsigned char* s = &saved[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+            alike = s[0] == ((p >> 16) & 255) && s[1] == ((p >> 8) & 255) && s[2] == (p & 255);
+        }
+    if (image != nullptr) XDestroyImage(image);
+    XCloseDisplay(d);
+    return alike;
+}
+
 // A view shown at twice its size, as drawing asks: exits 0 when the frame is
 // drawn drawnWidth pixels wide (0: the view's on a software renderer, the
 // window's on any other) and the picture (blue, a red square in the
 // view's bottom-right corner, a copied white image at its top-left) fills the
-// 1600x1200 window; another status says which check failed.
+// 1600x1200 window, and the window shows what a screenshot saves; another
+// status says which check failed.
 void ViewAtTwiceItsSize(ol::Drawing drawing, int drawnWidth) {
     ol::Presentation presentation;
     presentation.scale = 2;
@@ -479,6 +505,7 @@ void ViewAtTwiceItsSize(ol::Drawing drawing, int drawnWidth) {
         if (!Near(ShownAt(4, 4, h), {255, 255, 255})) std::_Exit(9);
         if (!Near(ShownAt(196, 196, h), {255, 255, 255})) std::_Exit(10);
         if (!Near(ShownAt(kW, kH, h), {0, 0, 255})) std::_Exit(11);
+        if (!WindowShowsTheSavedFrame(2 * kW, h)) std::_Exit(12);
     }
     std::_Exit(0);
 }

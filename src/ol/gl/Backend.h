@@ -2,6 +2,7 @@
 // The kit's one path to the screen: every shape, sprite and glyph becomes
 // CPU-transformed triangles in one vertex array, drawn with one call per run
 // of the same texture and blender.
+#include <string>
 #include <vector>
 
 #include "ol/core/Rgba.h"
@@ -179,6 +180,30 @@ void RecordInto(DrawLog* log);
 // for drawing until the next AimAtViewFrame.
 bool AimAtViewFrame(bool on, int width, int height);
 void ShowViewFrame(const ViewRect& at, int windowHeight);
+// The same frame handed to the X server, which scales it onto the window
+// (ServerScale.cpp); no buffer swap is then needed. False, with nothing
+// shown, where the server cannot take it.
+bool ShowViewFrameByServer(const ViewRect& at, int windowWidth, int windowHeight);
+
+// The X server's scaling of the view's frame: a connection of our own to the
+// shown window's display, memory shared with the server for one frame of
+// viewW x viewH, and XRender's bilinear filter. StartServerScaling makes or
+// follows them (a new window, a new view size); false where the display has
+// no MIT-SHM or RENDER, or shares no memory with us. ServerFrame waits until
+// the server has taken the last frame and gives the memory for the next
+// (BGRA, rows from the bottom); ShowServerFrame has the server scale it to
+// the window rectangle at (from the top-left) of a window of windowW x
+// windowH, the bars black. ReadServerFrame reads the last frame shown as
+// ReadShownFrame does; ForgetServerFrame marks it no longer the one shown.
+bool StartServerScaling(int viewW, int viewH);
+unsigned char* ServerFrame();
+void ShowServerFrame(const ViewRect& at, int windowW, int windowH);
+bool ServerFrameShown();
+void ForgetServerFrame();
+bool ReadServerFrame(int x, int y, int w, int h, int windowH, unsigned char* rgba);
+// The game's window (an X window id, 0 without one) and its display's name.
+unsigned long GameWindowId();
+std::string ShownDisplayName();
 // Counted since the last reset: GL draw calls, vertices sent, the calling
 // thread's CPU seconds inside the driver's draw and copy calls (its vertex and
 // set-up work, which is not ours), and (only while counting is on, as it costs)

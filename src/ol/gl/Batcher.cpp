@@ -601,6 +601,10 @@ bool AimAtViewFrame(bool on, int width, int height) {
     if (on && (b.viewFrame == 0 || b.viewFrameW != width || b.viewFrameH != height)) {
         DeleteTexture(b.viewTexture, Generation());
         b.viewTexture = CreateTexture(width, height, nullptr);
+        // Stored as BGRA, the order the X server takes, so that reading the
+        // frame back for it is a plain copy.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
         b.viewFrameW = width;
         b.viewFrameH = height;
         if (b.viewFrame == 0) b.GenFramebuffers(1, &b.viewFrame);
@@ -632,6 +636,22 @@ void ShowViewFrame(const ViewRect& at, int windowHeight) {
     // Every read of the shown frame is of the window's own buffers.
     b.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     NoteDrawn();
+}
+
+bool ShowViewFrameByServer(const ViewRect& at, int windowWidth, int windowHeight) {
+    Batch& b = B();
+    if (!ContextLive() || b.viewFrame == 0 || !StartServerScaling(b.viewFrameW, b.viewFrameH))
+        return false;
+    Flush();
+    unsigned char* memory = ServerFrame();
+    if (memory == nullptr) return false;
+    b.BindFramebuffer(GL_READ_FRAMEBUFFER, b.viewFrame);
+    const double start = ThreadSeconds();
+    glReadPixels(0, 0, b.viewFrameW, b.viewFrameH, GL_BGRA, GL_UNSIGNED_BYTE, memory);
+    b.counters.driverSeconds += ThreadSeconds() - start;
+    b.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ShowServerFrame(at, windowWidth, windowHeight);
+    return true;
 }
 
 void RecordInto(DrawLog* log) { B().log = log; }

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "ol/gl/Backend.h"
@@ -117,6 +118,16 @@ Display* watch = nullptr;
 Window watched = None;
 
 }  // namespace
+
+unsigned long GameWindowId() { return _xwin.display != nullptr ? _xwin.window : None; }
+
+std::string ShownDisplayName() {
+    if (_xwin.display == nullptr) return std::string();
+    XLOCK();
+    std::string name = DisplayString(_xwin.display);
+    XUNLOCK();
+    return name;
+}
 
 bool DesktopSize(int& width, int& height) {
     if (_xwin.display == nullptr) return false;

@@ -123,6 +123,7 @@ bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba) {
     // No flush: vertices still waiting belong to the next frame, and in a
     // kept back buffer they would cover the one shown.
     glFinish();
+    if (ServerFrameShown()) return ReadServerFrame(x, y, w, h, Shown().height, rgba);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     switch (s.source) {
         case Source::Front:

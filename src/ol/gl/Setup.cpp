@@ -372,10 +372,18 @@ void Refresh() {
     backend::Flush();
     if (backend::OffscreenLive()) return backend::EndOffscreenFrame();
     if (!backend::ContextLive()) return;
+    // A software renderer's scaling costs more than all else in the frame;
+    // the X server does it beside the game, and no swap is needed.
+    if (atViewSize && softwareRenderer &&
+        backend::ShowViewFrameByServer(shown.view, shown.width, shown.height)) {
+        backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
+        return;
+    }
     if (atViewSize) backend::ShowViewFrame(shown.view, shown.height);
     backend::BeforeSwap();
     allegro_gl_flip();
     backend::AfterSwap();
+    backend::ForgetServerFrame();
     ClearBars();
     if (atViewSize) backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
 }
