@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config
           liballegro4-dev liballeggl4-dev libloadpng4-dev libpng-dev libfreetype-dev
-          libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxss-dev libxrandr-dev
+          libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxext-dev libxrender-dev libxss-dev libxrandr-dev
           libdbus-1-dev libsdl2-dev libegl-dev libavcodec-dev libavformat-dev libswscale-dev
           libavutil-dev fonts-dejavu-core)
 if [ "${1:-game}" = package ] || [ "${1:-game}" = test ]; then

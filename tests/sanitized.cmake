@@ -11,6 +11,7 @@
 foreach(name
     KitLifetimeDeathTest.ObjectsMadeBeforeTheScreenDrawAndDieAfterItSafely
     KitWindowTest.TintedSpriteLandsWhereAndInTheColourExpected
+    ViewAtTwiceItsSizeDeathTest.OnASoftwareRendererIsDrawnAtTheViewsSizeAndFillsTheWindow
     KitWindowTest.ImageAlphaFromTheGreyFileScalesTheSprite
     KitWindowTest.PushedOffsetMovesDrawingUntilPopped
     KitWindowTest.ShapesLandWhereDrawn
