@@ -40,6 +40,11 @@ bool SwapsSynced();
 // file is complete) and ends the process at once with status 1.
 // action must be async-signal-safe: other threads may hold any lock.
 void SetDisplayLostAction(void (*action)());
+// Takes over Xlib's handling of a lost connection now, for any display the
+// process opens from here on, before the kit opens its own (SetupProgram does
+// it too): a connection made earlier, to read the keyboard, ends as the kit's
+// do when the server goes.
+void CatchLostDisplay();
 }  // namespace Setup
 
 // The open view and where the window shows it, for the layers above: nothing

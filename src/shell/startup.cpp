@@ -180,6 +180,8 @@ void HoldHeap() {
 bool Init(int width, int height, ol::Presentation presentation, std::optional<unsigned> seed) {
     if (!PrepareProcess(seed)) return false;
     NameWindow();
+    // Reading the keys' places is the first word with the X server.
+    ol::Setup::CatchLostDisplay();
     platform::ReadKeysByPlace();
     if (!StartAllegro()) return false;
     // From here on no tap is lost: the window shows before the assets are

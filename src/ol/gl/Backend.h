@@ -75,6 +75,7 @@ void AskToCover(bool on, int width, int height);
 // CheckDisplay first takes over Xlib's handling of a lost connection, for
 // every display the process opens (see Setup::SetDisplayLostAction).
 bool CheckDisplay();
+void CatchLostDisplay();
 void SetDisplayLostAction(void (*action)());
 // From now on a SIGSEGV or SIGBUS while the X server is gone ends the process
 // as a lost connection does; any other still crashes. Call again after

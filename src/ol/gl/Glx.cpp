@@ -117,12 +117,16 @@ void SetDisplayLostAction(void (*action)()) { displayLostAction = action; }
 // busy server can refuse or drop a new connection for a moment in several
 // ways (EAGAIN, a reset racing the connect, a half-made connection closed), so
 // every failure is retried for about a second while DISPLAY names a display.
-bool CheckDisplay() {
+void CatchLostDisplay() {
     // Process-wide, so it covers Allegro's connection and GLX's as well.
     XSetIOErrorHandler(OnDisplayLost);
     // A write to a server that is gone must come back as an error that Xlib
     // turns into the handler above, not kill the process with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
+}
+
+bool CheckDisplay() {
+    CatchLostDisplay();
     const char* name = std::getenv("DISPLAY");
     const bool named = name != nullptr && name[0] != '\0';
     for (int attempt = 1;; ++attempt) {

@@ -308,6 +308,8 @@ bool SwapsSynced() { return swapsSynced; }
 
 void SetDisplayLostAction(void (*action)()) { backend::SetDisplayLostAction(action); }
 
+void CatchLostDisplay() { backend::CatchLostDisplay(); }
+
 }  // namespace Setup
 
 namespace View {
