@@ -63,7 +63,9 @@ ViewRect Shown();
 ViewRect Drawn();
 // Takes the size the desktop gave the window since the last call and places
 // the view in it again; true when the size changed (the frame shown last was
-// of the old size). Once a frame, before the pointer is read.
+// of the old size) or the window lost part of its picture (uncovered, framed
+// anew): either way the frame shown last is not what the window shows. Once
+// a frame, before the pointer is read.
 bool FollowWindow();
 // Asks for full screen where the window is a window, and for the window it
 // was (or, opened full screen, one of the view's size times the scale it

@@ -59,8 +59,8 @@ void MeasureFrame(FrameFeed* feed) {
 }
 
 // A new size takes effect before the pointer is read. The frame shown last
-// was of the old size: no screenshot is taken of it, and a paused picture is
-// drawn again at once.
+// was of the old size, or the window has lost it: no screenshot is taken of
+// it, and a paused picture is drawn again at once.
 void FollowWindowChanges() {
     if (FollowTheWindow()) frameShown = false;
 }
@@ -135,8 +135,8 @@ void ShowFrame() {
 }
 
 // A paused picture changes only with the input, so a player's paused loop
-// draws it again when the input changes, and every two seconds for whatever
-// uncovered the window.
+// draws it again when the input changes or the window lost it, and every two
+// seconds for whatever the server did not tell of.
 bool PictureDue(const LoopState& loop) {
     constexpr auto kPausedRedraw = std::chrono::seconds(2);
     const auto now = std::chrono::steady_clock::now();

@@ -510,6 +510,80 @@ void ViewAtTwiceItsSize(ol::Drawing drawing, int drawnWidth) {
     std::_Exit(0);
 }
 
+// The window's colour at (x, y) as the X server holds it, or {-1, -1, -1}.
+Px WindowAt(Display* d, unsigned long window, int x, int y) {
+    XImage* image = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return {-1, -1, -1};
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+            static_cast<int>(p & 255)};
+}
+
+// A window shown at twice the view's size, then given the view's own size by
+// someone else (a window manager leaving full screen, the player): exits 0
+// when the first frame drawn after the kit took the new size fills all of the
+// window, which a paused game may show alone for seconds; another status says
+// which check failed.
+void MadeSmallerThenOneFrame() {
+    ol::Presentation presentation;
+    presentation.scale = 2;
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, presentation, 32, 8, 0))
+        std::_Exit(3);
+    for (int frame = 0; frame < 3; ++frame) {
+        ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+        ol::Canvas::Refresh();
+    }
+    Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
+    if (d == nullptr) std::_Exit(4);
+    const unsigned long window = ol::backend::GameWindowId();
+    XResizeWindow(d, window, kW, kH);
+    XSync(d, False);
+    bool followed = false;
+    for (int tries = 0; !followed && tries < 1000; ++tries) {  // until the kit hears of it
+        followed = ol::View::FollowWindow();
+        if (!followed) usleep(10000);
+    }
+    if (!followed || ol::View::Shown().width != kW) std::_Exit(5);
+    ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));
+    ol::Canvas::Refresh();
+    glFinish();
+    XSync(d, False);
+    if (!Near(WindowAt(d, window, 4, 4), {255, 0, 0})) std::_Exit(6);
+    if (!Near(WindowAt(d, window, kW - 4, kH - 4), {255, 0, 0})) std::_Exit(7);
+    XCloseDisplay(d);
+    std::_Exit(0);
+}
+
+// A window uncovered again has lost what was under the cover: exits 0 when
+// the kit says so (the frame shown last is gone, and a paused game draws its
+// picture again), 5 when it never does.
+void UncoveredWindowIsToldOf() {
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, false, 32, 8, 0))
+        std::_Exit(3);
+    ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+    ol::Canvas::Refresh();
+    while (ol::View::FollowWindow()) {  // what opening the window brought
+    }
+    Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
+    if (d == nullptr) std::_Exit(4);
+    XSetWindowAttributes above{};
+    above.override_redirect = True;
+    const Window cover = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 200, 200, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &above);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+    bool told = false;
+    for (int tries = 0; !told && tries < 1000; ++tries) {  // until the kit hears of it
+        told = ol::View::FollowWindow();
+        if (!told) usleep(10000);
+    }
+    XCloseDisplay(d);
+    std::_Exit(told ? 0 : 5);
+}
+
 // Each case opens its window in a process of its own on a desktop of its own,
 // large enough for the window.
 class ViewAtTwiceItsSizeDeathTest : public ::testing::Test {
@@ -552,6 +626,17 @@ TEST_F(ViewAtTwiceItsSizeDeathTest, AskedCrispIsDrawnAtTheWindowsPixels) {
 
 TEST_F(ViewAtTwiceItsSizeDeathTest, AskedFastIsDrawnAtTheViewsSize) {
     EXPECT_EXIT(ViewAtTwiceItsSize(ol::Drawing::Fast, kW), ::testing::ExitedWithCode(0), "");
+}
+
+// A window that changes under the game, in the same kind of process.
+class WindowChangeDeathTest : public ViewAtTwiceItsSizeDeathTest {};
+
+TEST_F(WindowChangeDeathTest, AnUncoveredWindowIsToldOf) {
+    EXPECT_EXIT(UncoveredWindowIsToldOf(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WindowChangeDeathTest, AWindowGivenTheViewsSizeShowsTheFirstFrameAfterWhole) {
+    EXPECT_EXIT(MadeSmallerThenOneFrame(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

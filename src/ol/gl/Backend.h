@@ -59,9 +59,11 @@ void CoverOutput(int& width, int& height);
 // The open window's size as the desktop gives it, heard on a connection of
 // the kit's own. WatchWindow starts listening and gives the size the window
 // has now; WindowResized gives the latest size the events since the last call
-// told of, false when none did. The one source of the window's size.
+// told of, false when none did, and sets exposed when the server has lost
+// part of the window's picture since (uncovered, or framed anew by the
+// window manager). The one source of the window's size.
 bool WatchWindow(int& width, int& height);
-bool WindowResized(int& width, int& height);
+bool WindowResized(int& width, int& height, bool& exposed);
 // Lets the player and the window manager size the window, down to minW x minH.
 void AllowResizing(int minW, int minH);
 // Whether the window covers the output now: the manager's full-screen state,

@@ -194,7 +194,7 @@ bool WatchWindow(int& width, int& height) {
         if (watch == nullptr) return false;
     }
     watched = _xwin.window;
-    XSelectInput(watch, watched, StructureNotifyMask);
+    XSelectInput(watch, watched, StructureNotifyMask | ExposureMask);
     XWindowAttributes a = {};
     const bool ok = XGetWindowAttributes(watch, watched, &a) != 0 && a.width > 0 && a.height > 0;
     if (ok) {
@@ -204,12 +204,14 @@ bool WatchWindow(int& width, int& height) {
     return ok;
 }
 
-bool WindowResized(int& width, int& height) {
+bool WindowResized(int& width, int& height, bool& exposed) {
+    exposed = false;
     if (watch == nullptr) return false;
     bool told = false;
     while (XPending(watch) > 0) {
         XEvent e;
         XNextEvent(watch, &e);
+        if (e.type == Expose && e.xexpose.window == watched) exposed = true;
         if (e.type != ConfigureNotify || e.xconfigure.window != watched) continue;
         width = e.xconfigure.width;
         height = e.xconfigure.height;

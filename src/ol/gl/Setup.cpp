@@ -132,6 +132,20 @@ void AimDrawing() {
     glViewport(v.x, drawn.height - v.y - v.height, v.width, v.height);
 }
 
+// Mesa's software drivers learn that a window has a new size at a buffer
+// swap: the frame after it is the first drawn at that size. One black frame
+// now, so that the next one, which may be a paused picture shown alone for
+// seconds, fills the window.
+void SwapForNewSize() {
+    if (backend::OffscreenLive()) return;
+    backend::AimAtViewFrame(false, 0, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    allegro_gl_flip();
+    backend::AfterSwap();
+    AimDrawing();
+}
+
 // Every size the window gets ends here: where the view stands in it, the
 // frame drawn into, the viewport, the projection and the pointer's range
 // follow (the text follows the drawn view's scale as it draws).
@@ -333,9 +347,12 @@ ViewRect Drawn() {
 bool FollowWindow() {
     if (!backend::ContextLive()) return false;
     int w = shown.width, h = shown.height;
-    if (!backend::WindowResized(w, h) || (w == shown.width && h == shown.height)) return false;
+    bool exposed = false;
+    if (!backend::WindowResized(w, h, exposed) || (w == shown.width && h == shown.height))
+        return exposed;
     backend::Flush();
     PlaceInWindow(w, h);
+    SwapForNewSize();
     return true;
 }
 
