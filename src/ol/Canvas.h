@@ -62,18 +62,22 @@ ViewRect Shown();
 // to the window as each frame ends) the view's size at 0,0 and scale 1.
 ViewRect Drawn();
 // Takes the size the desktop gave the window since the last call and places
-// the view in it again; true when the size changed (the frame shown last was
-// of the old size) or the window lost part of its picture (uncovered, framed
-// anew): either way the frame shown last is not what the window shows. Once
-// a frame, before the pointer is read.
+// the view in it again (and asks where the pointer stands, see Pointer);
+// true when the size changed (the frame shown last was of the old size) or
+// the window lost part of its picture (uncovered, framed anew): either way
+// the frame shown last is not what the window shows. Once a frame, before
+// the pointer is read.
 bool FollowWindow();
 // Asks for full screen where the window is a window, and for the window it
 // was (or, opened full screen, one of the view's size times the scale it
 // opened at) where it covers the output. The desktop answers in its own time,
 // through FollowWindow.
 void ToggleFullScreen();
-// The view pixel under a window pixel (the pointer's), clamped to the view.
-ViewPoint FromWindow(int windowX, int windowY);
+// The view pixel under the pointer, clamped to the view, given where Allegro
+// last heard of it in the window (mouse_x, mouse_y). A window that moved or
+// took a new size under a still pointer hears of no motion: until the next,
+// the pointer is where the server said it stood after the change.
+ViewPoint Pointer(int heardX, int heardY);
 }  // namespace View
 
 namespace Canvas {

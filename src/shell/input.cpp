@@ -46,7 +46,7 @@ InputSnapshot ReadPlatformInput() {
     InputSnapshot input;
     for (const KeyBit& k : kKeys)
         if (platform::ReadKey(k.scancode)) input.keys |= k.bit;
-    const ol::ViewPoint pointer = ol::View::FromWindow(mouse_x, mouse_y);
+    const ol::ViewPoint pointer = ol::View::Pointer(mouse_x, mouse_y);
     input.mouseX = pointer.x;
     input.mouseY = pointer.y;
     input.buttons = (mouse_b & ~1) | (platform::ReadLeftButton() ? 1 : 0);

@@ -223,6 +223,54 @@ protected:
         for (auto k = keys.rbegin(); k != keys.rend(); ++k) ASSERT_TRUE(game.KeyUp(*k));
     }
 
+    // Waits until the run recording to file has seen the pointer at the view
+    // pixel (vx, vy).
+    ::testing::AssertionResult SeesThePointerAt(const std::string& file, int vx, int vy) {
+        DemoFrame last;
+        if (qvtest::WaitFor(10.0, [&] {
+                for (const DemoFrame& f : qvtest::RecordedSoFar(file + ".part")) {
+                    if (f.input.mouseX == vx && f.input.mouseY == vy) return true;
+                    last = f;
+                }
+                return false;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the run saw the pointer last at "
+                                             << last.input.mouseX << "," << last.input.mouseY;
+    }
+
+    // Waits until the run recording to file has seen the pointer in the view
+    // pixel under the place where the server says the pointer stands in the
+    // game's window of size w x h: asked again each time, as a pointer just
+    // put somewhere may still be on its way.
+    ::testing::AssertionResult SeesThePointerWhereItStands(const std::string& file, int w, int h) {
+        ol::ViewPoint standing;
+        DemoFrame last;
+        if (qvtest::WaitFor(10.0, [&] {
+                const std::vector<DemoFrame> so = qvtest::RecordedSoFar(file + ".part");
+                Window root = None, child = None;
+                int rx = 0, ry = 0, wx = 0, wy = 0;
+                unsigned int buttons = 0;
+                XQueryPointer(x, game.window, &root, &child, &rx, &ry, &wx, &wy, &buttons);
+                standing = ol::WindowToView(ol::PlaceView(800, 600, w, h), 800, 600, wx, wy);
+                if (so.empty()) return false;
+                last = so.back();
+                return last.input.mouseX == standing.x && last.input.mouseY == standing.y;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the pointer stands over " << standing.x << "," << standing.y
+               << " and the run sees it at " << last.input.mouseX << "," << last.input.mouseY;
+    }
+
+    // Where the game's window stands on the monitor.
+    std::pair<int, int> WindowOnRoot() const {
+        int ox = 0, oy = 0;
+        Window child = None;
+        XTranslateCoordinates(x, game.window, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
+        return {ox, oy};
+    }
+
     qvtest::OwnXServer server{"2560x1440x24"};
     Display* x = server.Ok() ? XOpenDisplay(server.display.c_str()) : nullptr;
     std::unique_ptr<Helper> manager;
@@ -284,20 +332,9 @@ TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
     ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     ASSERT_TRUE(ShowsTheView(800, 600));
-    // Waits until the run has seen the pointer at the view pixel (vx, vy).
-    auto pointerReaches = [&](int wx, int wy, int vx, int vy) -> ::testing::AssertionResult {
+    auto pointerReaches = [&](int wx, int wy, int vx, int vy) {
         EXPECT_TRUE(game.Point(wx, wy));
-        DemoFrame last;
-        if (qvtest::WaitFor(10.0, [&] {
-                for (const DemoFrame& f : qvtest::RecordedSoFar(file + ".part")) {
-                    if (f.input.mouseX == vx && f.input.mouseY == vy) return true;
-                    last = f;
-                }
-                return false;
-            }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the run saw the pointer last at "
-                                             << last.input.mouseX << "," << last.input.mouseY;
+        return SeesThePointerAt(file, vx, vy);
     };
     const std::vector<std::vector<std::string>> toggles = {{"F11"}, {"alt", "Return"}};
     for (const auto& keys : toggles) {
@@ -332,6 +369,37 @@ TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
     EXPECT_TRUE(recorded.frames.back().input.paused);
     EXPECT_EQ(changes, 1u) << "of " << recorded.frames.size() << " frames";
     fs::remove_all(folder);
+}
+
+// The window goes full screen and back under a pointer that does not move:
+// the server tells of no motion then, and the run sees the pointer where it
+// stands on the view as now placed, not where it stood on the old placement.
+TEST_F(OnALargeDesktop, APointerLeftStillIsSeenWhereItStandsAfterEachToggle) {
+    const qvtest::TempDir folder("qv_desktop_still");
+    ASSERT_TRUE(folder.Ok());
+    const std::string file = (folder / "still.qvd").string();
+    ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
+    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+    ASSERT_TRUE(ShowsTheView(800, 600));
+    const auto [ox, oy] = WindowOnRoot();
+    Press({"p"});
+    ASSERT_TRUE(game.Point(200, 150));
+    ASSERT_TRUE(SeesThePointerWhereItStands(file, 800, 600));
+
+    Press({"F11"});
+    ASSERT_TRUE(ShowsTheView(kW, kH, true));
+    EXPECT_TRUE(SeesThePointerWhereItStands(file, kW, kH));
+
+    // Put over the spot where the window will stand again, and left there.
+    ASSERT_TRUE(game.Point(ox + 600, oy + 450));
+    ASSERT_TRUE(SeesThePointerWhereItStands(file, kW, kH));
+    Press({"F11"});
+    ASSERT_TRUE(ShowsTheView(800, 600, true));
+    const auto [nx, ny] = WindowOnRoot();
+    ASSERT_TRUE(nx < ox + 600 && ox + 600 < nx + 800 && ny < oy + 450 && oy + 450 < ny + 600)
+        << "the window came back at " << nx << "," << ny << ", away from the pointer";
+    EXPECT_TRUE(SeesThePointerWhereItStands(file, 800, 600));
+    QuitCleanly();
 }
 
 // Whatever size the window is given, the whole view shows in it, scaled and

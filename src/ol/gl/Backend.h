@@ -64,6 +64,9 @@ void CoverOutput(int& width, int& height);
 // window manager). The one source of the window's size.
 bool WatchWindow(int& width, int& height);
 bool WindowResized(int& width, int& height, bool& exposed);
+// Where the pointer stands in the watched window of width x height, in its
+// pixels, asked of the server now; false when it is outside the window.
+bool PointerInWindow(int width, int height, int& x, int& y);
 // Lets the player and the window manager size the window, down to minW x minH.
 void AllowResizing(int minW, int minH);
 // Whether the window covers the output now: the manager's full-screen state,

@@ -220,6 +220,16 @@ bool WindowResized(int& width, int& height, bool& exposed) {
     return told;
 }
 
+bool PointerInWindow(int width, int height, int& x, int& y) {
+    if (watch == nullptr || watched == None) return false;
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(watch, watched, &root, &child, &rootX, &rootY, &x, &y, &buttons))
+        return false;
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
 void AllowResizing(int minW, int minH) {
     Display* d = _xwin.display;
     if (d == nullptr || _xwin.window == None) return;

@@ -46,6 +46,12 @@ int viewSize[2] = {0, 0};
 int windowedSize[2] = {0, 0};
 Presentation openedAs;
 std::string fullScreenProblem;
+// The pointer as the server placed it in the window after the window last
+// changed (x, y), and where Allegro had heard of it then.
+struct {
+    bool held = false;
+    int x = 0, y = 0, heardX = 0, heardY = 0;
+} stillPointer;
 
 // Always a window: a full-screen one is borderless and covers the output
 // without switching the display's mode (CoverOutput, once it is open).
@@ -130,6 +136,18 @@ void AimDrawing() {
     }
     const ViewRect& v = drawn.view;
     glViewport(v.x, drawn.height - v.y - v.height, v.width, v.height);
+}
+
+// The window moved or took a new size, maybe under a pointer that stood
+// still: the server tells of no motion then, and Allegro keeps the pointer
+// at its old place in the window until it moves. Where the server says it
+// stands now holds until Allegro hears of it anywhere else. (Warping it
+// there would move it wherever the window went on since the question.)
+void FollowPointer() {
+    stillPointer.held = backend::PointerInWindow(shown.width, shown.height, stillPointer.x,
+                                                 stillPointer.y);
+    stillPointer.heardX = mouse_x;
+    stillPointer.heardY = mouse_y;
 }
 
 // Mesa's software drivers learn that a window has a new size at a buffer
@@ -348,12 +366,15 @@ bool FollowWindow() {
     if (!backend::ContextLive()) return false;
     int w = shown.width, h = shown.height;
     bool exposed = false;
-    if (!backend::WindowResized(w, h, exposed) || (w == shown.width && h == shown.height))
-        return exposed;
-    backend::Flush();
-    PlaceInWindow(w, h);
-    SwapForNewSize();
-    return true;
+    if (!backend::WindowResized(w, h, exposed)) return exposed;
+    const bool resized = w != shown.width || h != shown.height;
+    if (resized) {
+        backend::Flush();
+        PlaceInWindow(w, h);
+        SwapForNewSize();
+    }
+    FollowPointer();
+    return resized || exposed;
 }
 
 void ToggleFullScreen() {
@@ -366,8 +387,12 @@ void ToggleFullScreen() {
     backend::AskToCover(!covering, windowedSize[0], windowedSize[1]);
 }
 
-ViewPoint FromWindow(int windowX, int windowY) {
-    return WindowToView(shown.view, viewSize[0], viewSize[1], windowX, windowY);
+ViewPoint Pointer(int heardX, int heardY) {
+    if (stillPointer.held && (heardX != stillPointer.heardX || heardY != stillPointer.heardY))
+        stillPointer.held = false;
+    const int x = stillPointer.held ? stillPointer.x : heardX;
+    const int y = stillPointer.held ? stillPointer.y : heardY;
+    return WindowToView(shown.view, viewSize[0], viewSize[1], x, y);
 }
 
 }  // namespace View
