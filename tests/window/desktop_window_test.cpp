@@ -196,9 +196,7 @@ protected:
         std::pair<int, int> size;
         const bool shown = qvtest::WaitFor(10.0, [&] {
             if (!game.Running()) return false;
-            int ox = 0, oy = 0;
-            Window child = None;
-            XTranslateCoordinates(x, game.window, DefaultRootWindow(x), 0, 0, &ox, &oy, &child);
+            const auto [ox, oy] = WindowOnRoot();
             size = qvtest::XConnection(server.display).Size(game.window);
             if (size != std::make_pair(w, h) || ox < 0 || oy < 0 || ox + w > kW || oy + h > kH)
                 return false;
@@ -221,22 +219,6 @@ protected:
         ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return look.HasFocus(game.window); }));
         for (const std::string& k : keys) ASSERT_TRUE(game.KeyDown(k));
         for (auto k = keys.rbegin(); k != keys.rend(); ++k) ASSERT_TRUE(game.KeyUp(*k));
-    }
-
-    // Waits until the run recording to file has seen the pointer at the view
-    // pixel (vx, vy).
-    ::testing::AssertionResult SeesThePointerAt(const std::string& file, int vx, int vy) {
-        DemoFrame last;
-        if (qvtest::WaitFor(10.0, [&] {
-                for (const DemoFrame& f : qvtest::RecordedSoFar(file + ".part")) {
-                    if (f.input.mouseX == vx && f.input.mouseY == vy) return true;
-                    last = f;
-                }
-                return false;
-            }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the run saw the pointer last at "
-                                             << last.input.mouseX << "," << last.input.mouseY;
     }
 
     // Waits until the run recording to file has seen the pointer in the view
@@ -332,9 +314,20 @@ TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
     ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     ASSERT_TRUE(ShowsTheView(800, 600));
-    auto pointerReaches = [&](int wx, int wy, int vx, int vy) {
+    // Waits until the run has seen the pointer at the view pixel (vx, vy).
+    auto pointerReaches = [&](int wx, int wy, int vx, int vy) -> ::testing::AssertionResult {
         EXPECT_TRUE(game.Point(wx, wy));
-        return SeesThePointerAt(file, vx, vy);
+        DemoFrame last;
+        if (qvtest::WaitFor(10.0, [&] {
+                for (const DemoFrame& f : qvtest::RecordedSoFar(file + ".part")) {
+                    if (f.input.mouseX == vx && f.input.mouseY == vy) return true;
+                    last = f;
+                }
+                return false;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the run saw the pointer last at "
+                                             << last.input.mouseX << "," << last.input.mouseY;
     };
     const std::vector<std::vector<std::string>> toggles = {{"F11"}, {"alt", "Return"}};
     for (const auto& keys : toggles) {
