@@ -395,6 +395,41 @@ TEST_F(OnALargeDesktop, APointerLeftStillIsSeenWhereItStandsAfterEachToggle) {
     QuitCleanly();
 }
 
+// The window opens under a pointer the player leaves alone: the game moves
+// no pointer, then or later (the input library's start-up bookkeeping warps
+// it to its own idea of where it is), and the run sees it where it stands.
+TEST_F(OnALargeDesktop, APointerTheWindowOpensUnderStaysWhereThePlayerLeftIt) {
+    const qvtest::TempDir folder("qv_desktop_left");
+    ASSERT_TRUE(folder.Ok());
+    const std::string file = (folder / "left.qvd").string();
+    auto onRoot = [&] {
+        Window root = None, child = None;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rx, &ry, &wx, &wy, &buttons);
+        return std::make_pair(rx, ry);
+    };
+    // The screen's middle, where the window manager opens the window.
+    const std::pair<int, int> left{kW / 2, kH / 2};
+    ASSERT_TRUE(qvtest::Xdo("mousemove " + std::to_string(left.first) + " " +
+                                std::to_string(left.second),
+                            server.display));
+    ASSERT_TRUE(qvtest::WaitFor(5.0, [&] { return onRoot() == left; }));
+    ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
+    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+    ASSERT_TRUE(ShowsTheView(800, 600));
+    const auto [ox, oy] = WindowOnRoot();
+    ASSERT_TRUE(left.first >= ox && left.first < ox + 800 && left.second >= oy &&
+                left.second < oy + 600)
+        << "the window opened at " << ox << "," << oy << ", away from the pointer";
+    // Two seconds of play, long past the bookkeeping's end.
+    const qvtest::RecordingWatch recording(file);
+    ASSERT_TRUE(recording.Played(120));
+    EXPECT_EQ(onRoot(), left);
+    EXPECT_TRUE(SeesThePointerWhereItStands(file, 800, 600));
+    QuitCleanly();
+}
+
 // Whatever size the window is given, the whole view shows in it, scaled and
 // centred between black bars.
 TEST_F(OnALargeDesktop, AResizedWindowShowsTheWholeViewFillingIt) {

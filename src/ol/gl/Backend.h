@@ -67,6 +67,14 @@ bool WindowResized(int& width, int& height, bool& exposed);
 // Where the pointer stands in the watched window of width x height, in its
 // pixels, asked of the server now; false when it is outside the window.
 bool PointerInWindow(int width, int height, int& x, int& y);
+// Allegro places its cursor at the window's middle as a window opens and then,
+// for a quarter of a second or (on a busy machine) longer, reads motions as
+// steps from where it last heard of the pointer, warps the pointer to the
+// window's middle now and then, and at the end to its own cursor: the
+// player's pointer jumps, and the steps count from the window's old place
+// if it moves meanwhile. Ended as the window opens: motions are read where
+// the server puts them, and the pointer stays where the player left it.
+void StopMouseWarping();
 // Lets the player and the window manager size the window, down to minW x minH.
 void AllowResizing(int minW, int minH);
 // Whether the window covers the output now: the manager's full-screen state,

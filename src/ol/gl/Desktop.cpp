@@ -220,6 +220,13 @@ bool WindowResized(int& width, int& height, bool& exposed) {
     return told;
 }
 
+void StopMouseWarping() {
+    if (_xwin.display == nullptr) return;
+    XLOCK();
+    _xwin.mouse_warped = 0;
+    XUNLOCK();
+}
+
 bool PointerInWindow(int width, int height, int& x, int& y) {
     if (watch == nullptr || watched == None) return false;
     Window root = None, child = None;

@@ -76,7 +76,10 @@ bool OpenWindow(int width, int height, bool fullScreen, int colorDepth, int zDep
     if (refreshRate > 0) request_refresh_rate(refreshRate);
     // The driver's set-up is where a server dying under it faults.
     backend::CatchLostDisplayFaults();
-    if (set_gfx_mode(GFX_OPENGL_WINDOWED, width, height, 0, 0) == 0) return true;
+    if (set_gfx_mode(GFX_OPENGL_WINDOWED, width, height, 0, 0) == 0) {
+        backend::StopMouseWarping();
+        return true;
+    }
     backend::EndIfDisplayLost();
     return false;
 }
@@ -323,6 +326,8 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     softwareRenderer =
         SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     PlaceInWindow(windowW, windowH);
+    // A pointer the window opened under has told Allegro nothing yet.
+    FollowPointer();
     SetDrawingState();
     return StartDrawing(windowW, windowH);
 }
