@@ -9,7 +9,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -18,13 +17,13 @@
 #include <optional>
 #include <string>
 
+#include "temp_dir.h"
+
 class SilentBus {
 public:
     SilentBus() {
-        char pattern[] = "/tmp/qv_busXXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        dir = pattern;
-        const std::string path = dir + "/bus";
+        if (!dir.Ok()) return;
+        const std::string path = (dir / "bus").string();
         sockaddr_un name = {};
         name.sun_family = AF_UNIX;
         std::strncpy(name.sun_path, path.c_str(), sizeof name.sun_path - 1);
@@ -37,7 +36,6 @@ public:
     ~SilentBus() {
         if (taken >= 0) close(taken);
         if (fd >= 0) close(fd);
-        if (!dir.empty()) std::filesystem::remove_all(dir);
     }
     SilentBus(const SilentBus&) = delete;
     SilentBus& operator=(const SilentBus&) = delete;
@@ -72,7 +70,7 @@ public:
     }
 
 private:
-    std::string dir;
+    qvtest::TempDir dir{"qv_bus"};
     std::string address;
     int fd = -1;
     int taken = -1;

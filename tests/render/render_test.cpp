@@ -38,6 +38,7 @@ extern "C" {
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "world/world.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -201,12 +202,7 @@ double Psnr(const Picture& a, const Picture& b) {
 
 class Render : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qv_renderXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_TRUE(dir.Ok()); }
 
     std::string Write(const std::string& name, const Demo& demo) {
         const std::vector<unsigned char> bytes = EncodeDemo(demo);
@@ -218,7 +214,7 @@ protected:
     }
 
 
-    fs::path dir;
+    qvtest::TempDir dir{"qv_render"};
 };
 
 TEST_F(Render, TheCommittedDemoBecomesAVideoOfItsPlayedTimeShowingWhatPlayShows) {

@@ -308,9 +308,9 @@ TEST_F(OnALargeDesktop, ThePointerReachesTheRunInViewPixelsAndBarsClampIt) {
 // pointer reaches the run in view pixels wherever the view stands at the time.
 // A ship left alone does not last long, so the second toggle comes paused.
 TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
-    char folder[] = "/tmp/qv_desktop_toggleXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/toggle.qvd";
+    const qvtest::TempDir folder("qv_desktop_toggle");
+    ASSERT_TRUE(folder.Ok());
+    const std::string file = (folder / "toggle.qvd").string();
     ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
     ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
     ASSERT_TRUE(ShowsTheView(800, 600));
@@ -361,7 +361,6 @@ TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
     EXPECT_FALSE(recorded.frames.front().input.paused);
     EXPECT_TRUE(recorded.frames.back().input.paused);
     EXPECT_EQ(changes, 1u) << "of " << recorded.frames.size() << " frames";
-    fs::remove_all(folder);
 }
 
 // The window goes full screen and back under a pointer that does not move:

@@ -197,9 +197,8 @@ TEST_F(GameRun, AReplayedZTakesNoScreenshot) {
     ASSERT_TRUE(ReadDemo(std::string(QV_TEST_DEMOS) + "/played.qvd", demo, error)) << error;
     demo.frames.resize(60);
     for (size_t i = 5; i < demo.frames.size(); ++i) demo.frames[i].input.keys |= IK_Z;
-    char pattern[] = "/tmp/qv_replayed_zXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const qvtest::TempDir dir("qv_replayed_z");
+    ASSERT_TRUE(dir.Ok());
     const std::string file = (dir / "z.qvd").string();
     {
         const std::vector<unsigned char> bytes = EncodeDemo(demo);
@@ -216,7 +215,6 @@ TEST_F(GameRun, AReplayedZTakesNoScreenshot) {
         EXPECT_TRUE(Contains(replay.Stdout(), "frames 60 of 60")) << replay.Stdout();
         EXPECT_FALSE(fs::exists(kShot));
     }
-    fs::remove_all(dir);
 }
 
 // A window given another size shows the whole view in it, and Z saves the

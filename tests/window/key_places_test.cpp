@@ -13,6 +13,7 @@
 #include "demo/demofile.h"
 #include "window/game_process.h"
 #include "window/own_x_server.h"
+#include "temp_dir.h"
 #include "window/recorded_so_far.h"
 #include "world/world.h"
 
@@ -44,12 +45,9 @@ protected:
                           " 2>&1",
                       &status);
         ASSERT_EQ(status, 0);
-        char pattern[] = "/tmp/qv_placesXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(dir.Ok());
         demo = (dir / "run.qvd").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // The symbol the layout puts on the key at keycode, as xdotool names it:
     // xdotool presses the key that carries it.
@@ -76,7 +74,7 @@ protected:
     }
 
     OwnXServer server;
-    fs::path dir;
+    qvtest::TempDir dir{"qv_places"};
     std::string demo;
 };
 

@@ -11,6 +11,7 @@
 #include "game/silent_bus.h"
 #include "window/game_process.h"
 #include "window/recorded_so_far.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -33,16 +34,13 @@ class SilentBusGame : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (e.g. Xvfb)";
-        char pattern[] = "/tmp/qv_silentXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(dir.Ok());
         demo = (dir / "run.qvd").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     size_t Recorded() const { return qvtest::RecordedSoFar(demo + ".part").size(); }
 
-    fs::path dir;
+    qvtest::TempDir dir{"qv_silent"};
     std::string demo;
 };
 

@@ -12,6 +12,7 @@
 #include "ol/core/File.h"
 #include "ol/core/Png.h"
 #include "ol/core/Util.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -20,19 +21,14 @@ using namespace std::string_literals;
 
 class FileCalls : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qv_fileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_TRUE(dir.Ok()); }
 
     static std::string Text(const fs::path& file) {
         std::ifstream in(file);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path dir;
+    qvtest::TempDir dir{"qv_file"};
 };
 
 // A name with a NUL inside would reach the system as the shorter name before
@@ -84,7 +80,7 @@ TEST_F(FileCalls, ANameWithANulInsideIsRefusedAndTheShorterNameLeftAlone) {
         EXPECT_FALSE(c.call(why));
         EXPECT_NE(why.find(invalid), std::string::npos) << why;
         EXPECT_EQ(Text(notes), "precious");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
     }
 }
 
