@@ -177,6 +177,14 @@ protected:
         ASSERT_EQ(look.Size(game.window), std::make_pair(w, h)) << game.Stderr();
     }
 
+    // Starts a run recording to file and waits until its window shows the
+    // view at 800x600.
+    void StartRecording(const std::string& file) {
+        ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
+        ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
+        ASSERT_TRUE(ShowsTheView(800, 600));
+    }
+
     // Escape is held until the game has seen it and ended.
     void QuitCleanly() {
         ASSERT_TRUE(game.KeyDown("Escape"));
@@ -311,9 +319,7 @@ TEST_F(OnALargeDesktop, F11AndAltEnterEachToggleFullScreenWhileTheRunGoesOn) {
     const qvtest::TempDir folder("qv_desktop_toggle");
     ASSERT_TRUE(folder.Ok());
     const std::string file = (folder / "toggle.qvd").string();
-    ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
-    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
-    ASSERT_TRUE(ShowsTheView(800, 600));
+    ASSERT_NO_FATAL_FAILURE(StartRecording(file));
     // Waits until the run has seen the pointer at the view pixel (vx, vy).
     auto pointerReaches = [&](int wx, int wy, int vx, int vy) -> ::testing::AssertionResult {
         EXPECT_TRUE(game.Point(wx, wy));
@@ -370,9 +376,7 @@ TEST_F(OnALargeDesktop, APointerLeftStillIsSeenWhereItStandsAfterEachToggle) {
     const qvtest::TempDir folder("qv_desktop_still");
     ASSERT_TRUE(folder.Ok());
     const std::string file = (folder / "still.qvd").string();
-    ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
-    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
-    ASSERT_TRUE(ShowsTheView(800, 600));
+    ASSERT_NO_FATAL_FAILURE(StartRecording(file));
     const auto [ox, oy] = WindowOnRoot();
     Press({"p"});
     ASSERT_TRUE(game.Point(200, 150));
@@ -414,9 +418,7 @@ TEST_F(OnALargeDesktop, APointerTheWindowOpensUnderStaysWhereThePlayerLeftIt) {
                                 std::to_string(left.second),
                             server.display));
     ASSERT_TRUE(qvtest::WaitFor(5.0, [&] { return onRoot() == left; }));
-    ASSERT_TRUE(game.Start({"record", file}, qvtest::kDemo));
-    ASSERT_NE(game.FindWindow(), 0u) << "no window; stderr:\n" << game.Stderr();
-    ASSERT_TRUE(ShowsTheView(800, 600));
+    ASSERT_NO_FATAL_FAILURE(StartRecording(file));
     const auto [ox, oy] = WindowOnRoot();
     ASSERT_TRUE(left.first >= ox && left.first < ox + 800 && left.second >= oy &&
                 left.second < oy + 600)
