@@ -74,9 +74,9 @@ bool FollowWindow();
 // through FollowWindow.
 void ToggleFullScreen();
 // The view pixel under the pointer, clamped to the view, given where Allegro
-// last heard of it in the window (mouse_x, mouse_y). A window that moved or
-// took a new size under a still pointer hears of no motion: until the next,
-// the pointer is where the server said it stood after the change.
+// last heard of it in the window (mouse_x, mouse_y). A window that opened,
+// moved or took a new size under a still pointer hears of no motion: until
+// the next, the pointer is where the server said it stood after the change.
 ViewPoint Pointer(int heardX, int heardY);
 }  // namespace View
 

@@ -238,10 +238,7 @@ protected:
         DemoFrame last;
         if (qvtest::WaitFor(10.0, [&] {
                 const std::vector<DemoFrame> so = qvtest::RecordedSoFar(file + ".part");
-                Window root = None, child = None;
-                int rx = 0, ry = 0, wx = 0, wy = 0;
-                unsigned int buttons = 0;
-                XQueryPointer(x, game.window, &root, &child, &rx, &ry, &wx, &wy, &buttons);
+                const auto [wx, wy] = PointerIn(game.window);
                 standing = ol::WindowToView(ol::PlaceView(800, 600, w, h), 800, 600, wx, wy);
                 if (so.empty()) return false;
                 last = so.back();
@@ -251,6 +248,15 @@ protected:
         return ::testing::AssertionFailure()
                << "the pointer stands over " << standing.x << "," << standing.y
                << " and the run sees it at " << last.input.mouseX << "," << last.input.mouseY;
+    }
+
+    // Where the server says the pointer stands, in the pixels of window w.
+    std::pair<int, int> PointerIn(Window w) const {
+        Window root = None, child = None;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(x, w, &root, &child, &rx, &ry, &wx, &wy, &buttons);
+        return {wx, wy};
     }
 
     // Where the game's window stands on the monitor.
@@ -405,13 +411,7 @@ TEST_F(OnALargeDesktop, APointerTheWindowOpensUnderStaysWhereThePlayerLeftIt) {
     const qvtest::TempDir folder("qv_desktop_left");
     ASSERT_TRUE(folder.Ok());
     const std::string file = (folder / "left.qvd").string();
-    auto onRoot = [&] {
-        Window root = None, child = None;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rx, &ry, &wx, &wy, &buttons);
-        return std::make_pair(rx, ry);
-    };
+    auto onRoot = [&] { return PointerIn(DefaultRootWindow(x)); };
     // The screen's middle, where the window manager opens the window.
     const std::pair<int, int> left{kW / 2, kH / 2};
     ASSERT_TRUE(qvtest::Xdo("mousemove " + std::to_string(left.first) + " " +
@@ -423,7 +423,7 @@ TEST_F(OnALargeDesktop, APointerTheWindowOpensUnderStaysWhereThePlayerLeftIt) {
     ASSERT_TRUE(left.first >= ox && left.first < ox + 800 && left.second >= oy &&
                 left.second < oy + 600)
         << "the window opened at " << ox << "," << oy << ", away from the pointer";
-    // Two seconds of play, long past the bookkeeping's end.
+    // 120 frames of play, long past the bookkeeping's end (a quarter second).
     const qvtest::RecordingWatch recording(file);
     ASSERT_TRUE(recording.Played(120));
     EXPECT_EQ(onRoot(), left);

@@ -141,11 +141,11 @@ void AimDrawing() {
     glViewport(v.x, drawn.height - v.y - v.height, v.width, v.height);
 }
 
-// The window moved or took a new size, maybe under a pointer that stood
-// still: the server tells of no motion then, and Allegro keeps the pointer
-// at its old place in the window until it moves. Where the server says it
-// stands now holds until Allegro hears of it anywhere else. No warp: the
-// window may have moved on since the question, and would take the pointer.
+// The window opened, moved or took a new size, maybe under a pointer that
+// stood still: the server tells of no motion then, and Allegro keeps the
+// pointer at its old place in the window until it moves. Where the server
+// says it stands now holds until Allegro hears of it anywhere else. No warp:
+// the window may have moved on since the question, and would take the pointer.
 void FollowPointer() {
     stillPointer.held = backend::PointerInWindow(shown.width, shown.height, stillPointer.x,
                                                  stillPointer.y);
