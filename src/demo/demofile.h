@@ -5,7 +5,7 @@
 //   0  "QVDEMO"          6 bytes
 //   6  version           u16 (kDemoVersion)
 //   8  width, height     u16 each, screen pixels
-//  12  seed              u32, what rand() was seeded with
+//  12  seed              u32, what the rules' Rand() was seeded with
 //  16  frame count       u32
 //  20  frames            11 bytes each: Delta f32, keys u16 (InputKey bits; the
 //                        top bit set on a paused frame), mouse x and y i16, buttons u8

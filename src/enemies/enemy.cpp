@@ -95,8 +95,8 @@ bool CEnemy::SteerTowardsTarget(float& stepX, float& stepY) {
     const float dx = targetX - x;
     const float dy = targetY - y;
     if (dx * dx + dy * dy <= 100.0f) {
-        targetX = static_cast<float>(rand() % static_cast<int>(WorldW() - 100) + 50);
-        targetY = static_cast<float>(rand() % static_cast<int>(WorldH() - 100) + 50);
+        targetX = static_cast<float>(Rand() % static_cast<int>(WorldW() - 100) + 50);
+        targetY = static_cast<float>(Rand() % static_cast<int>(WorldH() - 100) + 50);
         return false;
     }
     // Always turning towards the target's side keeps the flight curved, never straight.

@@ -112,11 +112,11 @@ constexpr BurstRecipe kChaserDeathBurst  {PD_OUTWARD, 16.0f, 8,     1.0f, 0.0f, 
 constexpr BurstRecipe kContactSparks     {PD_OUTWARD, 8.0f,  2,     2.0f, 0.0f, 360.0f, 10,  5.0f, 2};
 // clang-format on
 
-// kind 0 (as rand() % 2 draws it): a shooter of the given corners in
+// kind 0 (as Rand() % 2 draws it): a shooter of the given corners in
 // Colors[colourIndex]; otherwise a chaser, whose corners and colour are fixed.
 CEnemy* NewEnemy(int kind, int sides, float x, float y, int colourIndex);
 
-// A whole-pixel point, rand() % range + 50 on each axis, drawn again until it
+// A whole-pixel point, Rand() % range + 50 on each axis, drawn again until it
 // lies more than the ship's radius + 25 from the ship's centre.
 void PickSpawnPoint(int rangeX, int rangeY, float& px, float& py);
 

@@ -46,7 +46,7 @@ void CEnemyShooter::ThinkShoot() {
         if (dx * dx + dy * dy <= reach * reach) {
             for (int i = 0; i < shotsPerVolley; ++i) {
                 float aim = static_cast<float>(ol::Atan2(dy, dx) * 180.0 / kPi);
-                aim += rand() % static_cast<int>(2 * spread) - static_cast<int>(spread);
+                aim += Rand() % static_cast<int>(2 * spread) - static_cast<int>(spread);
                 EShots.push_back(
                     new CProton(0, x, y, 24.0f, aim, 1.0f, static_cast<float>(shotSpeed),
                                 baseColor.WithAlpha(0.5f), static_cast<float>(shotLife), 0.1f));

@@ -29,13 +29,13 @@ ol::Rgba WeaponBonusColor(int type) {
 }
 
 CBonus* NewRandomBonus() {
-    const int kind = rand() % 3;
+    const int kind = Rand() % 3;
     // Separate statements: the draws must come in this order.
-    const int x = rand() % static_cast<int>(1.5 * ScreenW - 200) + 100;
-    const int y = rand() % static_cast<int>(1.5 * ScreenH - 200) + 100;
+    const int x = Rand() % static_cast<int>(1.5 * ScreenW - 200) + 100;
+    const int y = Rand() % static_cast<int>(1.5 * ScreenH - 200) + 100;
     switch (kind) {
         case 0: {
-            const short type = rand() % 5;
+            const short type = Rand() % 5;
             return new CWeaponBonus(type, x, y, 64.0f, kBonusLife, kBonusOpacity,
                                     WeaponBonusColor(type));
         }

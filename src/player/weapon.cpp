@@ -41,7 +41,7 @@ float CWeapon::ShotAngle() const {
     const int aim = static_cast<int>(angle);
     if (spread > 0) {
         const int s = static_cast<int>(spread);
-        return static_cast<float>(aim + rand() % static_cast<int>(2 * spread) - s);
+        return static_cast<float>(aim + Rand() % static_cast<int>(2 * spread) - s);
     }
     return static_cast<float>(aim);
 }
@@ -90,7 +90,7 @@ void CLaserShotGun::ThinkShoot() {
         for (int i = 0; i < 15; ++i) {
             // The angle is drawn before the speed, laser by laser.
             const float a = ShotAngle();
-            const float speed = (rand() % 100 - 50) * 0.2 + 20.0;
+            const float speed = (Rand() % 100 - 50) * 0.2 + 20.0;
             Shots.push_back(
                 new CLaser(0, x, y, 5.0f, a, kStartOpacity, speed, kLaserColor, shotLife, 0.02f));
         }

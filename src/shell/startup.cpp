@@ -111,7 +111,7 @@ bool StartDrawnRun() {
 // folder there, and ready to end cleanly when it is ended from outside.
 bool PrepareProcess(std::optional<unsigned> seed) {
     HoldHeap();
-    srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
+    SeedRand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
     // Named once here rather than once for every file it holds.
     if (!CheckDataFolder()) return false;
     PrepareForOutsideEnds();
@@ -210,7 +210,7 @@ bool InitOffscreen(int width, int height, unsigned seed) {
 }
 
 void InitHeadless(int width, int height, unsigned seed) {
-    srand(seed);
+    SeedRand(seed);
     PrepareForOutsideEnds();
     StartAllegroWithoutDisplay();
     KeepScreenSize(width, height);
@@ -220,7 +220,7 @@ void InitHeadless(int width, int height, unsigned seed) {
 
 void RestartRun(unsigned seed) {
     KillWorld();
-    srand(seed);
+    SeedRand(seed);
     Game = !StopRequested();
     ResetWorld();
     CreateOpening();

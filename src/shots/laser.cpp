@@ -92,8 +92,8 @@ void CParticleBeam::CreateBeam(int particleCap) {
 
     for (int step = 0; step < 4000; step += 50) {
         points.push_back(new ol::Vec2D(headX, headY));
-        const int j1 = rand() % 6 - 3;
-        const int j2 = rand() % 6 - 3;
+        const int j1 = Rand() % 6 - 3;
+        const int j2 = Rand() % 6 - 3;
         const double dx = CosDeg(angle) + j1 * 0.1;
         const double dy = SinDeg(angle) + j2 * 0.1;
         headX += dx * 20 * Delta;

@@ -626,29 +626,29 @@ TEST_F(EnemyTest, NewShootersGrowCornersWithTheKillCount) {
 // (two draws each). Whatever kind came out, the next draw must line up.
 TEST_F(EnemyTest, SpawnerDrawsInItsOrderForBothKinds) {
     P1 = SizedShip(600.0f, 450.0f, 200.0f);
-    Kills = 200;  // level 6: the corners draw is rand() % 5
+    Kills = 200;  // level 6: the corners draw is Rand() % 5
     std::set<bool> kindsSeen;
     for (unsigned seed = 1; seed < 40; ++seed) {
         KillEnemies();
         KillEmitters();
-        srand(seed);
+        SeedRand(seed);
         float clock = 3.0f;
         SpawnEnemies(clock);
-        const int afterSpawn = rand();
+        const int afterSpawn = Rand();
         ASSERT_EQ(Enemies.size(), 1u);
         const CEnemy* e = Enemies[0];
 
-        srand(seed);
+        SeedRand(seed);
         float px, py;
         do {
-            px = static_cast<float>(rand() % 1100 + 50);
-            py = static_cast<float>(rand() % 800 + 50);
+            px = static_cast<float>(Rand() % 1100 + 50);
+            py = static_cast<float>(Rand() % 800 + 50);
         } while ((px - 600.0f) * (px - 600.0f) + (py - 450.0f) * (py - 450.0f) <= 225.0f * 225.0f);
-        const int c = rand() % 7;
-        const int k = rand() % 2;
-        const int n = 6 - rand() % 5 + 2;
+        const int c = Rand() % 7;
+        const int k = Rand() % 2;
+        const int n = 6 - Rand() % 5 + 2;
         const int particles = k == 0 ? 100 : 75;
-        for (int i = 0; i < 2 * particles; ++i) rand();
+        for (int i = 0; i < 2 * particles; ++i) Rand();
 
         kindsSeen.insert(k == 1);
         EXPECT_EQ(dynamic_cast<const CEnemyChaser*>(e) != nullptr, k == 1);
@@ -656,7 +656,7 @@ TEST_F(EnemyTest, SpawnerDrawsInItsOrderForBothKinds) {
         EXPECT_FLOAT_EQ(e->y, py);
         EXPECT_EQ(e->sides, k == 0 ? n : 3);
         EXPECT_FLOAT_EQ(e->baseColor.g, Colors[k == 0 ? c : 0].g);
-        EXPECT_EQ(afterSpawn, rand());
+        EXPECT_EQ(afterSpawn, Rand());
     }
     EXPECT_EQ(kindsSeen.size(), 2u);
 }

@@ -77,13 +77,13 @@ void PlainBeam(const CShot& beam, int index) {
     }
 }
 
-float Rand(float lo, float hi) { return lo + (hi - lo) * (rand() % 100000) / 100000.0f; }
+float Rand(float lo, float hi) { return lo + (hi - lo) * (::Rand() % 100000) / 100000.0f; }
 
 // A crowd of enemies (some sharing a centre, some touching), point shots,
 // lasers and beams, with coordinates on whole, half and odd values so that
 // touching corners and edges come up.
 void FillScene(unsigned seed) {
-    srand(seed);
+    SeedRand(seed);
     for (int i = 0; i < 40; ++i) {
         float x = Rand(0, 400), y = Rand(0, 300);
         if (i % 5 == 0) {

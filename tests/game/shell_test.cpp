@@ -444,7 +444,7 @@ TEST(Removal, RemoveAllDeletesWhatDestructorsAppend) {
 TEST_F(ShellTest, OpeningPopulationKeepsClearOfTheShip) {
     for (unsigned seed : {1u, 2u, 3u, 77u, 4096u}) {
         SCOPED_TRACE(seed);
-        srand(seed);
+        SeedRand(seed);
         CreateOpening();
         ASSERT_NE(P1, nullptr);
         EXPECT_FLOAT_EQ(P1->x, 400.0f);
@@ -491,7 +491,7 @@ TEST_F(ShellTest, OpeningEnemiesVaryBetweenRuns) {
     int shooters = 0, chasers = 0;
     std::vector<bool> colourSeen(7, false);
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        srand(seed);
+        SeedRand(seed);
         CreateOpening();
         for (const CEnemy* e : Enemies) {
             if (dynamic_cast<const CEnemyChaser*>(e) != nullptr) {

@@ -308,17 +308,17 @@ TEST_F(ShotsTest, ABeamIsEightyJitteredStepsWithSideSprays) {
 
 TEST_F(ShotsTest, BeamJitterDrawsComeInPairsXFirst) {
     FillParticles(1501);  // no particle draws interleave with the jitter
-    srand(4242);
+    SeedRand(4242);
     std::vector<ol::Vec2D> expected;
     float hx = 300, hy = 200;
     for (int k = 0; k < 80; ++k) {
         expected.emplace_back(hx, hy);
-        const int j1 = rand() % 6 - 3;
-        const int j2 = rand() % 6 - 3;
+        const int j1 = Rand() % 6 - 3;
+        const int j2 = Rand() % 6 - 3;
         hx += (CosDeg(30) + j1 * 0.1) * 20;
         hy += (SinDeg(30) + j2 * 0.1) * 20;
     }
-    srand(4242);
+    SeedRand(4242);
     CParticleBeam* beam = NewBeam(300, 200, 30);
     Shots.push_back(beam);
     for (int k = 0; k < 80; ++k) {

@@ -211,13 +211,13 @@ TEST_F(WeaponsTest, ShotgunDrawsEachLasersAngleBeforeItsSpeed) {
         CLaserShotGun gun(8.0f, 50.0f);
         LB_Down = true;
         gun.Update(0, 0, 12.3f);
-        srand(seed);
+        SeedRand(seed);
         gun.Think();
         ASSERT_EQ(Shots.size(), 15u);
-        srand(seed);
+        SeedRand(seed);
         for (const CShot* s : Shots) {
-            const int angleDraw = rand();
-            const int speedDraw = rand();
+            const int angleDraw = Rand();
+            const int speedDraw = Rand();
             EXPECT_EQ(s->angle, 12 + angleDraw % 20 - 10);
             EXPECT_FLOAT_EQ(s->speed, (speedDraw % 100 - 50) * 0.2 + 20.0);
         }
