@@ -17,6 +17,8 @@ if [ "${1:-game}" = test ]; then
              lintian desktop-file-utils appstream man-db file clang libclang-rt-dev
              openbox weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts
              python3-debian ccache)
+  # The Windows build: its cross compiler, and Wine to run what it builds.
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
 missing=()
