@@ -1,14 +1,12 @@
 #include "demo/demofile.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "ol/core/File.h"
+#include "ol/core/System.h"
 
 namespace {
 
@@ -205,7 +203,7 @@ std::vector<unsigned char> EncodeDemo(const Demo& demo) {
 DemoWriter::~DemoWriter() {
     const int file = fd;
     // A sealed demo's descriptor belongs to the sealer until the process ends.
-    if (file >= 0 && !sealed.exchange(true)) close(file);
+    if (file >= 0 && !sealed.exchange(true)) ol::CloseFile(file);
 }
 
 bool CanReplace(const std::string& path, const char* what, std::string& error) {
@@ -227,8 +225,8 @@ bool TakeName(const std::string& part, const std::string& path, const char* what
         error = "now " + std::string(kind) + "; " + what + " is kept in " + part;
         return false;
     }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        error = std::string("cannot replace it: ") + std::strerror(errno) + "; " + what +
+    if (const int e = ol::RenameOver(part.c_str(), path.c_str())) {
+        error = std::string("cannot replace it: ") + std::strerror(e) + "; " + what +
                 " is kept in " + part;
         return false;
     }
@@ -258,8 +256,8 @@ bool DemoWriter::Open(const std::string& to, const DemoHeader& header, std::stri
     // A disk that cannot take the header takes no run either: said now,
     // before anyone plays.
     if (const int e = WriteAt(file, 0, buffer.data(), buffer.size())) {
-        unlink(part.c_str());
-        close(file);
+        ol::RemoveFile(part.c_str());
+        ol::CloseFile(file);
         error = "cannot write " + part + ": " + std::strerror(e);
         return false;
     }
@@ -267,19 +265,10 @@ bool DemoWriter::Open(const std::string& to, const DemoHeader& header, std::stri
     return true;
 }
 
-// pwrite at a fixed place: a frame written late can land nowhere but in its
-// own place. A plain system call on Linux, so a signal handler may use it.
+// At a fixed place: a frame written late can land nowhere but in its own
+// place. A plain system call on Linux, so a signal handler may use it.
 int DemoWriter::WriteAt(int file, std::uint64_t offset, const unsigned char* data, size_t left) {
-    while (left > 0) {
-        const ssize_t n = pwrite(file, data, left, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        data += n;
-        left -= static_cast<size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return 0;
+    return ol::WriteAt(file, offset, data, left);
 }
 
 bool DemoWriter::Add(const DemoFrame& frame) {
@@ -324,31 +313,29 @@ int DemoWriter::WriteCount(int file) {
         static_cast<unsigned char>(count & 0xff), static_cast<unsigned char>((count >> 8) & 0xff),
         static_cast<unsigned char>((count >> 16) & 0xff), static_cast<unsigned char>(count >> 24)};
     // A half-written frame left by a failed write goes, so the count holds.
-    const off_t length =
-        static_cast<off_t>(kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes);
+    const std::uint64_t length = kDemoHeaderBytes + std::uint64_t{count} * kDemoFrameBytes;
     if (const int e = WriteAt(file, 16, bytes, sizeof bytes)) return e;
-    if (ftruncate(file, length) != 0) return errno;
+    if (const int e = ol::SetLength(file, length)) return e;
     // On disk before the name is taken: after a power cut the name holds
     // this demo or the one before, never an empty file.
-    if (fsync(file) != 0) return errno;
-    return 0;
+    return ol::SyncToDisk(file);
 }
 
 bool DemoWriter::Seal() {
     const int file = fd;
     if (file < 0 || sealed.exchange(true)) return false;
     // The game thread may be writing a frame; it finishes within moments.
-    for (int i = 0; writing && i < 500; ++i) poll(nullptr, 0, 1);
+    for (int i = 0; writing && i < 500; ++i) ol::PauseMilliseconds(1);
     // One that has not leaves the .part as it is, refused as unfinished:
     // its late write may still land.
     if (writing) return false;
     // A run cut short before its first frame leaves the name as it was.
     if (frames == 0) {
-        if (ol::StillNamed(file, part.c_str())) unlink(part.c_str());
+        if (ol::StillNamed(file, part.c_str())) ol::RemoveFile(part.c_str());
         return false;
     }
     return WriteCount(file) == 0 && ol::Unreplaceable(path.c_str()) == nullptr &&
-           ol::StillNamed(file, part.c_str()) && rename(part.c_str(), path.c_str()) == 0;
+           ol::StillNamed(file, part.c_str()) && ol::RenameOver(part.c_str(), path.c_str()) == 0;
 }
 
 bool DemoWriter::Finish(std::string& error) {
@@ -363,7 +350,7 @@ bool DemoWriter::Finish(std::string& error) {
     }
     fd = -1;
     const bool ok = End(file, error);
-    close(file);
+    ol::CloseFile(file);
     return ok;
 }
 
@@ -373,7 +360,7 @@ bool DemoWriter::End(int file, std::string& error) {
     // that no other writer can take the name in between.
     const bool named = ol::StillNamed(file, part.c_str());
     if (frames == 0) {
-        if (named) unlink(part.c_str());
+        if (named) ol::RemoveFile(part.c_str());
         error = failed ? Failure() + "; " + kNothingRecorded : kNothingRecorded;
         return false;
     }
@@ -398,6 +385,6 @@ void DemoWriter::Discard() {
     const int file = fd;
     if (file < 0 || sealed.exchange(true)) return;
     fd = -1;
-    if (ol::StillNamed(file, part.c_str())) unlink(part.c_str());
-    close(file);
+    if (ol::StillNamed(file, part.c_str())) ol::RemoveFile(part.c_str());
+    ol::CloseFile(file);
 }

@@ -1,8 +1,5 @@
 #include "shell/assets.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -35,9 +32,7 @@ const char kBackgroundFile[] = "data/backgrounds/1.png";
 const char kFpsFontFile[] = "data/fonts/fps.ttf";
 const char kMainFontFile[] = "data/fonts/main.ttf";
 
-bool FileExists(const std::string& name) {
-    return access(ol::ResolvePath(name).c_str(), F_OK) == 0;
-}
+bool FileExists(const std::string& name) { return ol::Exists(ol::ResolvePath(name)); }
 
 // The kit's reason for each file that was there yet did not load, taken as
 // it failed: a font's, or a pair's that differ in size.
@@ -50,11 +45,13 @@ void NoteLoadFailure(const std::string& file) { loadReasons[file] = ol::LastReas
 // can. "" for an image that reads well on its own.
 std::string Unloadable(const std::string& name, bool image) {
     const std::string path = ol::ResolvePath(name);
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::string("unreadable: ") + std::strerror(errno);
-    if (const char* kind = ol::NotARegularFile(st.st_mode))
-        return std::string("unreadable: ") + kind;
-    if (access(path.c_str(), R_OK) != 0) return std::string("unreadable: ") + std::strerror(errno);
+    bool folder = false;
+    const char* kind = nullptr;
+    if (const int e = ol::LookAt(path, folder, kind))
+        return std::string("unreadable: ") + std::strerror(e);
+    if (kind != nullptr) return std::string("unreadable: ") + kind;
+    if (const int e = ol::CanRead(path, false))
+        return std::string("unreadable: ") + std::strerror(e);
     if (!image) {
         const auto known = loadReasons.find(name);
         return "damaged: " + (known != loadReasons.end() ? known->second : "not a font");
@@ -135,14 +132,15 @@ void ReleaseBitmap(ol::Bitmap*& bitmap) {
 }  // namespace
 bool CheckDataFolder() {
     const std::string folder = ol::ResolvePath("data");
-    struct stat st;
+    bool isFolder = false;
+    const char* kind = nullptr;
     std::string why;
-    if (stat(folder.c_str(), &st) != 0)
-        why = std::strerror(errno);
-    else if (!S_ISDIR(st.st_mode))
+    if (const int e = ol::LookAt(folder, isFolder, kind))
+        why = std::strerror(e);
+    else if (!isFolder)
         why = "not a folder";
-    else if (access(folder.c_str(), R_OK | X_OK) != 0)
-        why = std::strerror(errno);
+    else if (const int e = ol::CanRead(folder, true))
+        why = std::strerror(e);
     if (why.empty()) return true;
     Fail("cannot start: the data folder " + folder + "/ cannot be read: " + why);
     return false;
@@ -156,7 +154,7 @@ void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list) {
     for (int n = 1;; ++n) {
         const std::string number = std::to_string(n);
         // The first absent number is the normal end of the set, not a fault to log.
-        if (access(ol::ResolvePath(directory + number + ".png").c_str(), F_OK) != 0) return;
+        if (!ol::Exists(ol::ResolvePath(directory + number + ".png"))) return;
         auto* bitmap =
             new ol::Bitmap(directory + number + ".png", directory + number + "_a.png", 0);
         if (!bitmap->IsValid()) {
@@ -236,8 +234,7 @@ bool ReportMissingAssets() {
     if (missing.empty()) return true;
     bool anyThere = false;
     for (const std::string& name : RequiredFiles()) {
-        struct stat st;
-        anyThere = anyThere || stat(ol::ResolvePath(name).c_str(), &st) == 0;
+        anyThere = anyThere || ol::Exists(ol::ResolvePath(name));
     }
     if (!anyThere) {
         Fail("cannot start: the data folder " + ol::ResolvePath("data") +
@@ -255,7 +252,7 @@ bool ReportMissingAssets() {
     else if (absent.empty())
         Fail("cannot start: data files that do not load" + beside + damaged);
     else
-        Fail("cannot start: missing data files" + beside + absent + "; others do not load: " +
-             damaged);
+        Fail("cannot start: missing data files" + beside + absent +
+             "; others do not load: " + damaged);
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace ol {
@@ -59,6 +60,32 @@ const char* NotARegularFile(unsigned mode);
 // be replaced, never what it points to), or path cannot be looked at (the
 // write itself then says why). Async-signal-safe.
 const char* Unreplaceable(const char* path);
+
+// The calls the promises above and the writers of whole files are made of,
+// one implementation per system; paths are UTF-8 (on Windows too), and fd is
+// a descriptor from CreateNewFile. Each gives 0 or an errno value. On Linux
+// each of these is a plain system call that a signal handler may make.
+// WriteAt writes all of data at offset, whatever the file position.
+int WriteAt(int fd, unsigned long long offset, const unsigned char* data, size_t count);
+int SetLength(int fd, unsigned long long length);
+// The file's bytes are on the disk, not only in the system's cache.
+int SyncToDisk(int fd);
+// Gives from's file the name to, replacing a file there; from may be open
+// (as CreateNewFile opened it).
+int RenameOver(const char* from, const char* to);
+int RemoveFile(const char* path);
+void CloseFile(int fd);
+// A stream writing fd's bytes as they are given (binary), or null with errno
+// set; closing the stream closes fd.
+std::FILE* StreamForWriting(int fd);
+
+// What stands at path: 0 with folder set, and kind as NotARegularFile words
+// anything but a regular file (nullptr for one), or errno's value.
+int LookAt(const std::string& path, bool& folder, const char*& kind);
+// 0 when this process may read the file at path (list the folder), else errno's value.
+int CanRead(const std::string& path, bool folder);
+// Whether anything stands at path.
+bool Exists(const std::string& path);
 
 // "N MB" for a byte count, rounded up, for messages about limits.
 std::string Megabytes(unsigned long long bytes);

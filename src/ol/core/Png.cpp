@@ -1,7 +1,6 @@
 #include "ol/core/Png.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -215,11 +214,11 @@ bool Encode(std::FILE* file, int width, int height, int colorType, int channels,
 std::FILE* CreateForWriting(const std::string& path, PngError& error) {
     std::string why;
     const int fd = CreateNewFile(path, why);
-    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    std::FILE* file = fd >= 0 ? StreamForWriting(fd) : nullptr;
     if (fd >= 0 && file == nullptr) {
         why = std::strerror(errno);
-        close(fd);
-        unlink(path.c_str());
+        CloseFile(fd);
+        RemoveFile(path.c_str());
     }
     if (file == nullptr) std::snprintf(error.message, sizeof error.message, "%s", why.c_str());
     return file;
@@ -232,18 +231,19 @@ bool EncodeAndName(std::FILE* file, const std::string& part, const std::string* 
                    int height, int colorType, int channels, const unsigned char* pixels,
                    PngError& error) {
     if (!Encode(file, width, height, colorType, channels, pixels, error)) return false;
-    const auto failed = [&error] {
-        std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
+    const auto failed = [&error](int e) {
+        std::snprintf(error.message, sizeof error.message, "%s", std::strerror(e));
         return false;
     };
     if (path == nullptr) return true;
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) return failed();
+    if (std::fflush(file) != 0) return failed(errno);
+    if (const int e = SyncToDisk(fileno(file))) return failed(e);
     if (!StillNamed(fileno(file), part.c_str())) {
         std::snprintf(error.message, sizeof error.message, "%s was taken away meanwhile",
                       part.c_str());
         return false;
     }
-    if (std::rename(part.c_str(), path->c_str()) != 0) return failed();
+    if (const int e = RenameOver(part.c_str(), path->c_str())) return failed(e);
     return true;
 }
 
@@ -262,12 +262,12 @@ bool Write(const std::string& path, int width, int height, int colorType, int ch
         ok = EncodeAndName(file, target, aside ? &path : nullptr, width, height, colorType,
                            channels, pixels.data(), error);
         // A half-written file would only fail later, further from the cause.
-        if (!ok && StillNamed(fileno(file), target.c_str())) std::remove(target.c_str());
+        if (!ok && StillNamed(fileno(file), target.c_str())) RemoveFile(target.c_str());
         const bool closed = std::fclose(file) == 0;
         if (ok && !closed && !aside) {
             ok = false;
             std::snprintf(error.message, sizeof error.message, "%s", std::strerror(errno));
-            std::remove(target.c_str());
+            RemoveFile(target.c_str());
         }
     }
     if (ok) return true;

@@ -1,14 +1,15 @@
 #include "ol/core/Util.h"
 
-#include <poll.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "ol/core/File.h"
+#include "ol/core/System.h"
 
 namespace ol {
 
@@ -49,13 +50,12 @@ void SetNotes(bool on) { notesOn = on; }
 
 std::string ExecutableDir() {
     static const std::string dir = [] {
-        char buf[PATH_MAX];
-        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n <= 0) {
-            Log("cannot read /proc/self/exe; relative files resolve against the working directory");
+        std::string why;
+        const std::string path = ExecutablePath(why);
+        if (path.empty()) {
+            Log(why + "; relative files resolve against the working directory");
             return std::string("./");
         }
-        std::string path(buf, static_cast<size_t>(n));
         return path.substr(0, path.rfind('/') + 1);
     }();
     return dir;
@@ -75,15 +75,8 @@ std::atomic<pthread_t> partialWriter{};
 std::atomic<bool> partialEnding{false};
 std::mutex partialWriting;
 thread_local bool writingPartial = false;
-static_assert(std::atomic<bool>::is_always_lock_free &&
-                  std::atomic<pthread_t>::is_always_lock_free,
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pthread_t>::is_always_lock_free,
               "a signal handler reads the registry");
-
-// The process is ending on another thread and _exit comes soon; this thread
-// must not start a file that would outlive it.
-[[noreturn]] void WaitForTheEnd() {
-    for (;;) pause();
-}
 }  // namespace
 
 void SetPartialFile(const std::string& path) {
@@ -105,6 +98,8 @@ void SetPartialFile(const std::string& path) {
         partialWriterSet = true;
         if (partialEnding) {
             partialWriterSet = false;
+            // The process is ending on another thread and exits soon; this
+            // thread must not start a file that would outlive it.
             WaitForTheEnd();
         }
     }
@@ -116,23 +111,22 @@ void SetPartialFile(const std::string& path) {
 }
 
 void RemovePartialFile() {
-    if (partialFileSet) unlink(partialFile);
+    if (partialFileSet) RemoveFile(partialFile);
 }
 
 void EndPartialFiles() {
     partialEnding = true;
     // A writer finishes a screenshot within moments; one stuck (or stopped
-    // in a debugger) is not waited for beyond two seconds. poll is the pause
-    // here because a signal handler may call it.
+    // in a debugger) is not waited for beyond two seconds.
     for (int i = 0; i < 2000; ++i) {
         if (!partialWriterSet || pthread_equal(partialWriter.load(), pthread_self())) break;
-        poll(nullptr, 0, 1);
+        PauseMilliseconds(1);
     }
     RemovePartialFile();
 }
 
 std::string ResolvePath(const std::string& name) {
-    if (!name.empty() && name[0] == '/') return name;
+    if (IsAbsolutePath(name)) return name;
     return ExecutableDir() + name;
 }
 
