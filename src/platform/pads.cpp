@@ -1,7 +1,6 @@
 #include "platform/pads.h"
 
 #include <SDL.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "ol/core/Util.h"
+#include "platform/stopsignals.h"
 
 namespace platform {
 
@@ -42,12 +42,8 @@ public:
         std::promise<void> done;
         ended = done.get_future();
         // The stop signals stay with the game thread, also for SDL's own threads.
-        sigset_t blocked, before;
-        sigemptyset(&blocked);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&blocked, sig);
-        pthread_sigmask(SIG_BLOCK, &blocked, &before);
+        const StopSignalsHeldBack heldBack;
         thread = std::thread(Run, std::move(done));
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
     // Waits at most for wait for the start to end; whether it has.

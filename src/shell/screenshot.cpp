@@ -1,7 +1,5 @@
 #include "shell/screenshot.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,16 +9,9 @@
 #include "ol/core/File.h"
 #include "ol/core/Png.h"
 #include "shell/problems.h"
+#include "shell/shotfolders.h"
 
 namespace {
-
-// An absolute folder name with one trailing slash, or "" for anything else.
-std::string AsFolder(std::string path) {
-    while (!path.empty() && path.back() == '\n') path.pop_back();
-    if (path.empty() || path[0] != '/') return "";
-    if (path.back() != '/') path += '/';
-    return path;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -29,48 +20,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsControl(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7f;
-}
-
-// The home folder as HOME names it, with a trailing slash, or "" with why.
-std::string HomeFolder(std::string& why) {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        why = "no home folder: HOME is not set";
-        return "";
-    }
-    if (home[0] != '/') {
-        why = std::string("no home folder: HOME (") + home + ") is not an absolute folder name";
-        return "";
-    }
-    struct stat st;
-    if (stat(home, &st) != 0) {
-        why = std::string("no home folder: HOME (") + home + "): " + std::strerror(errno);
-        return "";
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        why = std::string("no home folder: HOME (") + home + ") is not a folder";
-        return "";
-    }
-    return AsFolder(home);
-}
-
-// The text of the player's user-dirs.dirs, or "" when there is none to read.
-// Opened without waiting, as a regular file only.
-std::string UserDirsText(const std::string& home) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string file;
-    if (config != nullptr && config[0] == '/')
-        file = AsFolder(config) + "user-dirs.dirs";
-    else if (!home.empty())
-        file = home + ".config/user-dirs.dirs";
-    else
-        return "";
-    ol::InputFile in;
-    std::string why;
-    if (!in.Open(file, 1 << 20, "user-dirs.dirs", why)) return "";
-    std::string text(in.Size(), '\0');
-    if (!in.Read(reinterpret_cast<unsigned char*>(&text[0]), text.size(), why)) return "";
-    return text;
 }
 
 // The folder one XDG_PICTURES_DIR="..." line names, unquoted, "$HOME"
@@ -152,29 +101,25 @@ std::string Shown(const std::string& folder) {
     return shown;
 }
 
+}  // namespace
+
+// An absolute folder name with one trailing slash, or "" for anything else.
+std::string AsFolder(std::string path) {
+    while (!path.empty() && path.back() == '\n') path.pop_back();
+    if (path.empty() || path[0] != '/') return "";
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
 void AddFolder(std::vector<std::string>& folders, const std::string& folder) {
     if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
         folders.push_back(folder);
 }
 
-}  // namespace
-
 bool IsInstalledFolder(const std::string& exeDir) {
     static const std::string kInstalled = "/lib/games/quorvane/";
     return exeDir.size() >= kInstalled.size() &&
            exeDir.compare(exeDir.size() - kInstalled.size(), kInstalled.size(), kInstalled) == 0;
-}
-
-ShotPlaces GameShotPlaces() {
-    ShotPlaces places;
-    const std::string exeDir = ol::ExecutableDir();
-    if (IsInstalledFolder(exeDir)) {
-        places.folders = FallbackShotFolders(&places.noHome);
-        places.fallbacksAdded = true;
-    } else {
-        places.folders.push_back(exeDir);
-    }
-    return places;
 }
 
 std::string PicturesFolderIn(const std::string& userDirs, const std::string& home) {
@@ -189,16 +134,6 @@ std::string PicturesFolderIn(const std::string& userDirs, const std::string& hom
         if (PicturesValue(line, home, named)) folder = named;
     }
     return folder;
-}
-
-std::vector<std::string> FallbackShotFolders(std::string* why) {
-    std::vector<std::string> folders;
-    std::string homeWhy;
-    const std::string home = HomeFolder(homeWhy);
-    AddFolder(folders, PicturesFolderIn(UserDirsText(home), home));
-    AddFolder(folders, home);
-    if (why != nullptr) *why = homeWhy;
-    return folders;
 }
 
 bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places) {

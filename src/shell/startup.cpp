@@ -2,14 +2,13 @@
 
 #include <allegro.h>
 
-#include <malloc.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
+#include "ol/core/System.h"
 #include "pickups/bonus.h"
 #include "platform/identity.h"
 #include "platform/keyplaces.h"
@@ -46,7 +45,7 @@ void ResetWorld() {
 // The class ties the window to the installed menu entry; the demo program's
 // windows show the same game, so they share it and differ by name.
 void NameWindow() {
-    platform::NameWindowClass(program_invocation_short_name, "Quorvane");
+    platform::NameWindowClass(ol::ProgramName().c_str(), "Quorvane");
 }
 
 void TellDesktop() {
@@ -168,14 +167,6 @@ void KeepScreenSize(int width, int height) {
 }  // namespace
 
 void CloseButtonAction() { Game = false; }
-
-// The GL driver allocates and frees large blocks around every draw; by
-// default glibc maps them fresh and hands freed memory back each time, and
-// the page faults cost more than the drawing.
-void HoldHeap() {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-}
 
 bool Init(int width, int height, ol::Presentation presentation, std::optional<unsigned> seed) {
     if (!PrepareProcess(seed)) return false;

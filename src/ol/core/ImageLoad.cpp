@@ -4,7 +4,7 @@
 
 namespace ol {
 
-bool LoadImage(const std::string& file, Image& out) {
+bool LoadImageFile(const std::string& file, Image& out) {
     out = Image();
     Image img;
     if (!ReadPng(ResolvePath(file), img)) return false;
@@ -19,7 +19,7 @@ bool LoadImage(const std::string& file, Image& out) {
 bool LoadImagePair(const std::string& file, const std::string& alphaFile, Image& out) {
     out = Image();
     Image img;
-    if (!LoadImage(file, img)) return false;
+    if (!LoadImageFile(file, img)) return false;
     int aw = 0, ah = 0;
     std::vector<unsigned char> grey;
     if (!ReadPngGrey(ResolvePath(alphaFile), aw, ah, grey)) return false;

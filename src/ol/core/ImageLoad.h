@@ -9,6 +9,6 @@ namespace ol {
 // one log line, when either cannot be read or their sizes differ.
 bool LoadImagePair(const std::string& file, const std::string& alphaFile, Image& out);
 // One PNG with its own alpha.
-bool LoadImage(const std::string& file, Image& out);
+bool LoadImageFile(const std::string& file, Image& out);
 
 }  // namespace ol

@@ -26,7 +26,7 @@ Bitmap::Bitmap(const std::string& file, const std::string& alphaFile, int) {
 
 Bitmap::Bitmap(const std::string& file, int) {
     Image img;
-    if (!LoadImage(file, img)) return;
+    if (!LoadImageFile(file, img)) return;
     width = img.width;
     height = img.height;
     pixels = std::move(img.rgba);

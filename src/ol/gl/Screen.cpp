@@ -41,9 +41,9 @@ bool CentreIs(GLenum buffer, const unsigned char rgb[3], int w, int h) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     glReadBuffer(GL_BACK);
-    auto near = [](int a, int b) { return a - b <= 6 && b - a <= 6; };  // shallow visuals round
-    return glGetError() == GL_NO_ERROR && near(p[0], rgb[0]) && near(p[1], rgb[1]) &&
-           near(p[2], rgb[2]);
+    auto nearly = [](int a, int b) { return a - b <= 6 && b - a <= 6; };  // shallow visuals round
+    return glGetError() == GL_NO_ERROR && nearly(p[0], rgb[0]) && nearly(p[1], rgb[1]) &&
+           nearly(p[2], rgb[2]);
 }
 
 void ClearTo(const unsigned char rgb[3]) {

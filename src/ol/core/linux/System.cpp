@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 namespace ol {
@@ -16,6 +17,8 @@ std::string ExecutablePath(std::string& why) {
     }
     return std::string(buf, static_cast<size_t>(n));
 }
+
+std::string ProgramName() { return program_invocation_short_name; }
 
 bool IsAbsolutePath(const std::string& name) { return !name.empty() && name[0] == '/'; }
 

@@ -1,0 +1,9 @@
+#include "platform/stopsignals.h"
+
+namespace platform {
+
+StopSignalsHeldBack::StopSignalsHeldBack() : before{} {}
+
+StopSignalsHeldBack::~StopSignalsHeldBack() = default;
+
+}  // namespace platform
