@@ -1,9 +1,8 @@
 #pragma once
 // A fresh folder of a test's own, removed with all it holds when it goes out
 // of scope, however the test ends.
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -16,8 +15,14 @@ public:
         std::error_code error;
         std::filesystem::path base = std::filesystem::temp_directory_path(error);
         if (error) base = "/tmp";
-        std::string pattern = (base / (prefix + "XXXXXX")).string();
-        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        // A name no one else has: the folder is made only where none stood.
+        std::random_device seed;
+        std::mt19937_64 names(seed());
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                base / (prefix + std::to_string(names() % 1000000000));
+            if (std::filesystem::create_directory(candidate, error)) path = candidate;
+        }
     }
     ~TempDir() {
         std::error_code ignored;

@@ -1,6 +1,7 @@
-# Replays DEMO headless with DEMO_BINARY and fails unless the run ends
-# cleanly with the digest held in DIGEST_FILE.
-execute_process(COMMAND ${DEMO_BINARY} play ${DEMO} --headless
+# Replays DEMO headless with DEMO_BINARY (run by DEMO_RUNNER, such as Wine,
+# when one is given) and fails unless the run ends cleanly with the digest
+# held in DIGEST_FILE.
+execute_process(COMMAND ${DEMO_RUNNER} ${DEMO_BINARY} play ${DEMO} --headless
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(READ ${DIGEST_FILE} want)
 string(STRIP "${want}" want)

@@ -76,4 +76,3 @@ std::vector<std::string> FallbackShotFolders(std::string* why) {
     if (why != nullptr) *why = homeWhy;
     return folders;
 }
-

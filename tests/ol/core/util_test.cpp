@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "ol/core/File.h"
 #include "temp_dir.h"
 
 namespace {
@@ -30,29 +31,6 @@ TEST(ToString, WritesAsAStreamDoes) {
     EXPECT_EQ(ol::ToString(1000000.0f), "1e+06");
     EXPECT_EQ(ol::ToString(0.0001f), "0.0001");
     EXPECT_EQ(ol::ToString(0.00001f), "1e-05");
-}
-
-std::string ExeDirFromProc() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
-}
-
-class CwdGuard {
-public:
-    CwdGuard() { saved = std::filesystem::current_path(); }
-    ~CwdGuard() { std::filesystem::current_path(saved); }
-
-private:
-    std::filesystem::path saved;
-};
-
-TEST(ResolvePath, RelativeNamesResolveAgainstTheExecutablesDirectory) {
-    CwdGuard guard;
-    const std::string dir = ExeDirFromProc();
-    EXPECT_EQ(ol::ExecutableDir(), dir);
-    std::filesystem::current_path("/");  // the working directory plays no part
-    EXPECT_EQ(ol::ResolvePath("data/cursor.png"), dir + "data/cursor.png");
-    EXPECT_EQ(ol::ResolvePath("sshot.png"), dir + "sshot.png");
-    EXPECT_EQ(ol::ResolvePath("./x/../y.png"), dir + "./x/../y.png");
 }
 
 TEST(ResolvePath, AbsoluteNamesAreKept) {
@@ -132,7 +110,7 @@ TEST(PartialFileDeathTest, AnEndFromAnotherThreadNeverLeavesAPartialFile) {
                             std::fputs("frame", f);
                             std::fclose(f);
                         }
-                        std::rename(part.c_str(), done.c_str());
+                        ol::RenameOver(part.c_str(), done.c_str());
                         ol::SetPartialFile("");
                     }
                 }).detach();

@@ -207,14 +207,14 @@ int CreateNewFile(const std::string& path, std::string& why) {
             return -1;
         }
     }
-    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
         const DWORD attributes = GetFileAttributesW(wide.c_str());
-        const bool folder = attributes != INVALID_FILE_ATTRIBUTES &&
-                            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         why = std::strerror(folder ? EISDIR : ErrnoOf(e));
         return -1;
     }
@@ -323,9 +323,9 @@ int LookAt(const std::string& path, bool& folder, const char*& kind) {
 int CanRead(const std::string& path, bool folder) {
     std::wstring wide;
     if (EmbeddedNul(path) || !Widen(path, wide)) return EINVAL;
-    const HANDLE h = CreateFileW(wide.c_str(), folder ? FILE_LIST_DIRECTORY : GENERIC_READ,
-                                 kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                 nullptr);
+    const HANDLE h =
+        CreateFileW(wide.c_str(), folder ? FILE_LIST_DIRECTORY : GENERIC_READ, kShareAll, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastErrno();
     CloseHandle(h);
     return 0;

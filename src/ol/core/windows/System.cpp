@@ -58,11 +58,11 @@ std::string ProgramName() {
     return name;
 }
 
-// C:/..., C:\..., and \\server\share or //server/share.
+// C:/..., C:\... (and C:..., relative to that drive's own folder), a name
+// from the current drive's root (/... or \...), and \\server\share.
 bool IsAbsolutePath(const std::string& name) {
-    if (name.size() >= 3 && name[1] == ':' && (name[2] == '/' || name[2] == '\\')) return true;
-    return name.size() >= 2 && (name[0] == '/' || name[0] == '\\') &&
-           (name[1] == '/' || name[1] == '\\');
+    if (name.size() >= 2 && name[1] == ':') return true;
+    return !name.empty() && (name[0] == '/' || name[0] == '\\');
 }
 
 void PauseMilliseconds(int ms) { Sleep(static_cast<DWORD>(ms)); }
