@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game twice: plain, with Debian's packaging flags so that the package
-# is cut from this same build, and with Address- and UndefinedBehaviorSanitizer.
+# is cut from this same build, and with Address- and UndefinedBehaviorSanitizer;
+# and a third time for Windows, whose tests run under Wine.
 # Runs every test of the plain build, and every test but the long window
 # scenarios of the sanitizer build (tests/sanitized.cmake), fuzzes the PNG loader
 # and the demo reader, and checks the package. Each build's tests have two virtual X
@@ -101,6 +102,10 @@ JSON
   return $status
 }
 
+# The Windows build (its libraries cached outside the clone) compiles beside
+# the Linux one; its tests run under Wine once the Linux programs are there to
+# compare with (scripts/windows_test.sh).
+part build_windows "$root/scripts/windows_test.sh" build "$root/build/windows"
 mapfile -t package_flags < <("$root/scripts/package.sh" --flags)
 part build_test "$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${package_flags[@]}"
@@ -122,6 +127,9 @@ finish build_asan
 # names the window tests it keeps and labels the long runs).
 [ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan 2 -LE '^(window|long)$'
 part package "$root/scripts/test_package.sh" "$root/build/test"
+finish build_windows
+[ "$(cat "$logs/build_windows.status")" -eq 0 ] &&
+  part tests_windows "$root/scripts/windows_test.sh" test "$root/build/windows" "$root/build/test"
 # A short fuzz of each reader, on top of the damaged files the tests feed them;
 # scripts/fuzz_*.sh take longer runs by hand.
 part fuzz_png "$root/scripts/fuzz_png.sh" 15
@@ -131,6 +139,7 @@ finish package
 finish fuzz_png
 finish fuzz_demo
 [ "$(cat "$logs/build_asan.status")" -eq 0 ] && finish tests_asan
+[ "$(cat "$logs/build_windows.status")" -eq 0 ] && finish tests_windows
 
 passed=0
 failed=0
@@ -139,7 +148,7 @@ count() {
   failed=$((failed + $2))
 }
 # ctest closes with "100% tests passed, 0 tests failed out of 262".
-for dir in test asan; do
+for dir in test asan windows; do
   summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/tests_$dir.log" 2>/dev/null | tail -n 1)
   if [ -n "$summary" ]; then
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
@@ -157,6 +166,9 @@ oks=$(grep -c '^ok: ' "$logs/package.log")
 fails=$(grep -c '^FAIL: ' "$logs/package.log")
 [ "$(cat "$logs/package.status")" -ne 0 ] && [ "$fails" -eq 0 ] && fails=1
 count "$oks" "$fails"
+# The Windows programs' digests beside the Linux ones.
+count "$(cat "$logs/tests_windows.log" 2>/dev/null | grep -c '^ok: ')" \
+  "$(cat "$logs/tests_windows.log" 2>/dev/null | grep -c '^FAIL: ')"
 
 times >"$logs/all.cpu"
 echo "== all $((SECONDS - start)) s, processor $(cpu_seconds "$logs/all.cpu") s; logs in build/test-logs/"

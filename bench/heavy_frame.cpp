@@ -76,12 +76,13 @@ constexpr size_t kEnemies = 60, kEnemyShots = 40, kEmitters = 80;
 constexpr int kProtons = 85, kStars = 40, kLasers = 85, kBeams = 5;
 constexpr float kCamX = 200.0f, kCamY = 150.0f;  // whole pixels
 
-float Rand(float lo, float hi) { return lo + (hi - lo) * (::Rand() % 10000) / 10000.0f; }
+float Between(float lo, float hi) { return lo + (hi - lo) * (Rand() % 10000) / 10000.0f; }
 
 // ---------------------------------------------------------------- the game
 
 ol::Vec2D OnScreen(float margin) {
-    return {Rand(kCamX + margin, kCamX + kW - margin), Rand(kCamY + margin, kCamY + kH - margin)};
+    return {Between(kCamX + margin, kCamX + kW - margin),
+            Between(kCamY + margin, kCamY + kH - margin)};
 }
 
 template <class T>
@@ -98,10 +99,10 @@ void TopUp() {
     if (P1 != nullptr) P1->health = P1->maxHealth;
     while (Enemies.size() < kEnemies) {
         const ol::Vec2D p = OnScreen(40.0f);
-        const ol::Rgba& c = Colors[::Rand() % 7];
-        if (::Rand() % 2 == 0)
+        const ol::Rgba& c = Colors[Rand() % 7];
+        if (Rand() % 2 == 0)
             Enemies.push_back(
-                new CEnemyShooter(3 + ::Rand() % 5, p.x, p.y, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, c));
+                new CEnemyShooter(3 + Rand() % 5, p.x, p.y, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, c));
         else
             Enemies.push_back(
                 new CEnemyChaser(3, p.x, p.y, 7.5f, 1.0f, 1.0f, 2.0f, 0.5f, Colors[0]));
@@ -114,34 +115,34 @@ void TopUp() {
     const float sx = P1 != nullptr ? P1->x : kCamX + kW / 2,
                 sy = P1 != nullptr ? P1->y : kCamY + kH / 2;
     for (int n = CountOf<CProton>(Shots); n < kProtons; ++n)
-        Shots.push_back(new CProton(0, sx, sy, 32.0f, Rand(0, 360), 0.8f, 4.0f,
-                                    ol::Rgba(0.5, 0.5, 1.0, 0.8), Rand(20, 40), 1.0f));
+        Shots.push_back(new CProton(0, sx, sy, 32.0f, Between(0, 360), 0.8f, 4.0f,
+                                    ol::Rgba(0.5, 0.5, 1.0, 0.8), Between(20, 40), 1.0f));
     // A star that ends splits into ten, so new ones come only while few are left.
     if (CountOf<CStar>(Shots) < kStars)
-        Shots.push_back(new CStar(0, sx, sy, 80.0f, Rand(0, 360), 0.8f, 2.0f,
-                                  ol::Rgba(0.5, 1.0, 1.0, 0.5), Rand(4, 8), 1.0f));
+        Shots.push_back(new CStar(0, sx, sy, 80.0f, Between(0, 360), 0.8f, 2.0f,
+                                  ol::Rgba(0.5, 1.0, 1.0, 0.5), Between(4, 8), 1.0f));
     for (int n = CountOf<CLaser>(Shots); n < kLasers; ++n)
-        Shots.push_back(new CLaser(0, sx, sy, 5.0f, Rand(0, 360), 0.8f, 20.0f,
-                                   ol::Rgba(255, 50, 0, 230), Rand(20, 40), 0.02f));
+        Shots.push_back(new CLaser(0, sx, sy, 5.0f, Between(0, 360), 0.8f, 20.0f,
+                                   ol::Rgba(255, 50, 0, 230), Between(20, 40), 0.02f));
     for (int n = CountOf<CParticleBeam>(Shots); n < kBeams; ++n)
-        Shots.push_back(new CParticleBeam(0, sx, sy, 5.0f, Rand(0, 360), 0.8f, 20.0f,
-                                          ol::Rgba(100, 50, 255, 230), Rand(20, 60), 0.1f));
+        Shots.push_back(new CParticleBeam(0, sx, sy, 5.0f, Between(0, 360), 0.8f, 20.0f,
+                                          ol::Rgba(100, 50, 255, 230), Between(20, 60), 0.1f));
     while (EShots.size() > kEnemyShots) KillEShot(0);
     while (EShots.size() < kEnemyShots) {
-        const CEnemy* e = Enemies[::Rand() % Enemies.size()];
+        const CEnemy* e = Enemies[Rand() % Enemies.size()];
         const float aim =
             static_cast<float>(std::atan2(double{sy - e->y}, double{sx - e->x}) * 180.0 / kPi);
-        EShots.push_back(new CProton(0, e->x, e->y, 24.0f, aim + Rand(-10, 10), 1.0f, 1.0f,
+        EShots.push_back(new CProton(0, e->x, e->y, 24.0f, aim + Between(-10, 10), 1.0f, 1.0f,
                                      e->baseColor.WithAlpha(0.5f), 60.0f, 0.1f));
     }
     while (LiveParticleCount() <= MAX_LIVE_PARTICLES) {
         if (Emitters.size() < kEmitters) {
             const ol::Vec2D p = OnScreen(0.0f);
             Emitters.push_back(new CEmitter(PD_OUTWARD, p.x, p.y, 10.0f, 4, 1.0f, 0.0f, 360.0f, 40,
-                                            Rand(3, 10), Colors[::Rand() % 7]));
+                                            Between(3, 10), Colors[Rand() % 7]));
             Emitters.back()->AddParticles(20);
         } else {
-            CEmitter* e = Emitters[::Rand() % Emitters.size()];
+            CEmitter* e = Emitters[Rand() % Emitters.size()];
             const size_t before = e->particles.size();
             e->AddParticles(5);
             if (e->particles.size() == before) break;

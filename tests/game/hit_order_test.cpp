@@ -77,7 +77,7 @@ void PlainBeam(const CShot& beam, int index) {
     }
 }
 
-float Rand(float lo, float hi) { return lo + (hi - lo) * (::Rand() % 100000) / 100000.0f; }
+float Between(float lo, float hi) { return lo + (hi - lo) * (Rand() % 100000) / 100000.0f; }
 
 // A crowd of enemies (some sharing a centre, some touching), point shots,
 // lasers and beams, with coordinates on whole, half and odd values so that
@@ -85,34 +85,34 @@ float Rand(float lo, float hi) { return lo + (hi - lo) * (::Rand() % 100000) / 1
 void FillScene(unsigned seed) {
     SeedRand(seed);
     for (int i = 0; i < 40; ++i) {
-        float x = Rand(0, 400), y = Rand(0, 300);
+        float x = Between(0, 400), y = Between(0, 300);
         if (i % 5 == 0) {
             x = std::round(x);
             y = std::round(y);
         }
-        Enemies.push_back(new Logger(i, x, y, i % 3 == 0 ? 10.0f : Rand(5, 25)));
+        Enemies.push_back(new Logger(i, x, y, i % 3 == 0 ? 10.0f : Between(5, 25)));
     }
     for (int i = 0; i < 120; ++i) {
-        const float x = i % 4 == 0 ? std::round(Rand(0, 400)) : Rand(0, 400);
-        const float y = i % 4 == 0 ? std::round(Rand(0, 300)) : Rand(0, 300);
+        const float x = i % 4 == 0 ? std::round(Between(0, 400)) : Between(0, 400);
+        const float y = i % 4 == 0 ? std::round(Between(0, 300)) : Between(0, 300);
         switch (i % 3) {
             case 0:
-                Shots.push_back(new CProton(0, x, y, 24, Rand(0, 360), 1, 4, {}, 60, 1));
+                Shots.push_back(new CProton(0, x, y, 24, Between(0, 360), 1, 4, {}, 60, 1));
                 break;
             case 1:
-                Shots.push_back(new CStar(1, x, y, 40, Rand(0, 360), 1, 2, {}, 60, 1));
+                Shots.push_back(new CStar(1, x, y, 40, Between(0, 360), 1, 2, {}, 60, 1));
                 break;
             default: {
-                CShot* laser = new CLaser(0, x, y, 5, Rand(0, 360), 1, 20, {}, 60, 0.02f);
-                laser->headX = Rand(0, 400);
-                laser->headY = Rand(0, 300);
+                CShot* laser = new CLaser(0, x, y, 5, Between(0, 360), 1, 20, {}, 60, 0.02f);
+                laser->headX = Between(0, 400);
+                laser->headY = Between(0, 300);
                 Shots.push_back(laser);
             }
         }
     }
     for (int i = 0; i < 4; ++i) {
-        Shots.push_back(
-            new CParticleBeam(0, Rand(0, 400), Rand(0, 300), 5, Rand(0, 360), 1, 20, {}, 60, 0.1f));
+        Shots.push_back(new CParticleBeam(0, Between(0, 400), Between(0, 300), 5, Between(0, 360),
+                                          1, 20, {}, 60, 0.1f));
         // Whole coordinates put some segments exactly on enemies' edges.
         if (i == 0)
             for (ol::Vec2D* p : Shots.back()->points) *p = {std::round(p->x), std::round(p->y)};

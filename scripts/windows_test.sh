@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The Windows build, made and tested here under Wine, in two steps that the
+# test command runs beside its others:
+#   scripts/windows_test.sh build BUILD_DIR
+#     builds the libraries (scripts/windows_deps.sh, cached) and the Windows
+#     programs and tests into BUILD_DIR;
+#   scripts/windows_test.sh test BUILD_DIR LINUX_BUILD_DIR
+#     runs the tests that need no window under Wine (ctest), then checks that
+#     the Windows and the Linux programs replay every committed demo and a
+#     soak to the same digests, and that a soak demo the Windows program
+#     recorded replays on Linux to its own digest: one "ok: ..." or
+#     "FAIL: ..." line each.
+# Wine's prefix lives in the cache, made once (wineboot) per Wine version;
+# console programs need no display.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+step=${1:?build or test}
+dir=${2:?build folder}
+
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane
+export WINEDEBUG=-all
+export WINEPREFIX="$cache/wine-$(wine64 --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' _)"
+# Mono and Gecko are not wanted, nor their installers' questions.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+prepare_wine() {
+  mkdir -p "$cache"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      rm -rf "$WINEPREFIX"
+      wineboot -i >/dev/null 2>&1 && wineserver -w
+    fi
+  ) 9>"$cache/wine.lock"
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: wineboot made no Wine prefix"; return 1; }
+}
+
+if [ "$step" = build ]; then
+  prefix=$("$root/scripts/windows_deps.sh") || exit 1
+  # The data generator runs under Wine as the build goes. One file at a time:
+  # Windows' headers and Allegro's clash (BITMAP) where one unity file meets both.
+  prepare_wine || exit 1
+  exec "$root/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DQV_BENCH=OFF -DQV_SOAK_FRAMES=50000 -DCMAKE_UNITY_BUILD=OFF
+fi
+
+[ "$step" = test ] || { echo "usage: $0 build|test BUILD_DIR [LINUX_BUILD_DIR]" >&2; exit 2; }
+linux=${3:?the Linux build folder}
+prepare_wine || exit 1
+status=0
+ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300 || status=1
+
+windows_demo() { wine "$dir/quorvane-demo.exe" "$@"; }
+linux_demo() { "$linux/quorvane-demo" "$@"; }
+digest() { grep -o 'digest [0-9a-f]*' | tail -n 1; }
+check() {
+  local what=$1 windows=$2 linux=$3
+  if [ -n "$windows" ] && [ "$windows" = "$linux" ]; then
+    echo "ok: $what: $windows on both"
+  else
+    echo "FAIL: $what: Windows '${windows}', Linux '${linux}'"
+    status=1
+  fi
+}
+
+for demo in "$root"/tests/demo/*.qvd "$root"/bench/*.qvd; do
+  name=${demo#"$root"/}
+  check "$name replays alike" "$(windows_demo play "$demo" --headless | digest)" \
+    "$(linux_demo play "$demo" --headless | digest)"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+soak=(soak --frames 30000 --seed 7 --headless)
+windows_soak=$(windows_demo "${soak[@]}" --demo "$work/windows.qvd" | digest)
+check "a soak of 30000 frames plays alike" "$windows_soak" \
+  "$(linux_demo "${soak[@]}" --demo "$work/linux.qvd" | digest)"
+# The soak's demo holds its last run, which ends the soak: the Windows
+# program's demo, replayed on Linux, ends on the digest the soak ended on.
+check "the Windows soak's demo replays on Linux to its own digest" "$windows_soak" \
+  "$(linux_demo play "$work/windows.qvd" --headless | digest)"
+if cmp -s "$work/windows.qvd" "$work/linux.qvd"; then
+  echo "ok: the soak's demo is the same file from both programs"
+else
+  echo "FAIL: the soak's demos differ between Windows and Linux"
+  status=1
+fi
+exit $status
