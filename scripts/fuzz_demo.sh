@@ -23,7 +23,8 @@ fi
 
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" "$root/fuzz/demo_fuzz.cpp" "$root/src/demo/demofile.cpp" \
-  "$root/src/ol/core/File.cpp" -o "$out/demo_fuzz"
+  "$root/src/ol/core/File.cpp" "$root/src/ol/core/linux/File.cpp" "$root/src/ol/core/linux/System.cpp" \
+  -o "$out/demo_fuzz"
 
 # Seeds: the committed demos, and their first frames alone.
 for demo in "$root"/tests/demo/*.qvd "$root"/bench/*.qvd; do

@@ -10,7 +10,7 @@ seconds=${1:-60}
 out="$root/build/fuzz/png"
 mkdir -p "$out/corpus" "$out/data"
 
-core=("$root"/src/ol/core/*.cpp)
+core=("$root"/src/ol/core/*.cpp "$root"/src/ol/core/linux/*.cpp)
 png_flags=$(pkg-config --cflags --libs libpng)
 # shellcheck disable=SC2086
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
