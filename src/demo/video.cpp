@@ -95,7 +95,7 @@ void NoteLibraryLine(void*, int level, const char* format, va_list args) {
     char line[256];
     std::vsnprintf(line, sizeof line, format, args);
     if (std::strstr(line, "Memory allocation") != nullptr ||
-        std::strstr(line, "allocate") != nullptr ||
+        std::strstr(line, "allocate") != nullptr || std::strstr(line, "malloc") != nullptr ||
         std::strstr(line, std::strerror(ENOMEM)) != nullptr)
         shortage = kMemoryShort;
     else if (std::strstr(line, "thread creation failed") != nullptr && shortage == kNoShortage)
@@ -478,6 +478,15 @@ bool VideoWriter::Finish(std::string& error) {
     }
     v.filled.notify_all();
     if (v.encoder.joinable()) v.encoder.join();
+    // Renamed while still open and marked as being written, so that no other
+    // writer can take the name in between; a .part removed or replaced
+    // meanwhile is left as it is (and MP4's end, which reads the file back by
+    // its name, is not written into another's).
+    const auto stillNamed = [&v] {
+        if (!v.failed && !ol::StillNamed(v.fd, v.part.c_str()))
+            v.Fail(v.part + " was taken away during the render; no video was kept");
+    };
+    stillNamed();
     if (!v.failed && v.Send(nullptr)) {
         const int ended = av_write_trailer(v.format);
         if (ended < 0) v.Fail("cannot write " + v.part + ": " + AvError(ended));
@@ -488,11 +497,7 @@ bool VideoWriter::Finish(std::string& error) {
     }
     if (!v.failed && fsync(v.fd) != 0 && errno != EINVAL)
         v.Fail("cannot write " + v.part + ": " + std::strerror(errno));
-    // Renamed while still open and marked as being written, so that no other
-    // writer can take the name in between; a .part removed or replaced
-    // meanwhile is left as it is.
-    if (!v.failed && !ol::StillNamed(v.fd, v.part.c_str()))
-        v.Fail(v.part + " was taken away during the render; no video was kept");
+    stillNamed();
     if (v.failed) {
         error = v.fault;
         return false;

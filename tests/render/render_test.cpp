@@ -785,6 +785,10 @@ TEST(TimeLeftOfARender, SettlesBeforeItIsShown) {
 TEST_F(Render, AnEncoderShortOfMemorySaysSo) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
+#endif
 #endif
     const std::string video = (dir / "big.webm").string();
     int said[2];
