@@ -18,5 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # pkg-config reads only the given prefixes' .pc files.
 set(ENV{PKG_CONFIG_LIBDIR} "")
 set(ENV{PKG_CONFIG_PATH} "")
-# Tests and helpers run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Tests and helpers run under Wine: its 64-bit loader itself, where Debian
+# keeps it, or else the wine command.
+find_program(QV_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_WINE})

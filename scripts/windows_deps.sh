@@ -106,6 +106,7 @@ key=$({ cat "$0" "$toolchain" "$patches"/*; echo "$versions"; echo "googletest $
         "$mingw-g++-posix" --version | head -n 1; } | sha256sum | cut -c1-16)
 prefix=$cache/$key
 if [ -f "$prefix/.complete" ]; then
+  touch "$prefix/.complete"  # in use: see the pruning below
   echo "$prefix"
   exit 0
 fi
@@ -223,5 +224,8 @@ grep -rlF "$stage" "$stage" | while read -r f; do sed -i "s|$stage|$prefix|g" "$
 touch "$stage/.complete"
 rm -rf "$prefix"
 mv "$stage" "$prefix"
+# Builds for other keys (older versions of this script or of the sources) go
+# once no clone has used them for a month.
+find "$cache" -mindepth 2 -maxdepth 2 -name .complete -mtime +30 -printf '%h\n' | xargs -r rm -rf
 say "built in $((SECONDS - start)) s"
 echo "$prefix"

@@ -18,8 +18,12 @@ step=${1:?build or test}
 dir=${2:?build folder}
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane
+# Wine's 64-bit loader where Debian keeps it: the wine command around it
+# would ask for the 32-bit one on every run.
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=wine
 export WINEDEBUG=-all
-export WINEPREFIX="$cache/wine-$(wine64 --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' _)"
+export WINEPREFIX="$cache/wine-$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' _)"
 # Mono and Gecko are not wanted, nor their installers' questions.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -52,7 +56,7 @@ prepare_wine || exit 1
 status=0
 ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300 || status=1
 
-windows_demo() { wine "$dir/quorvane-demo.exe" "$@"; }
+windows_demo() { "$wine" "$dir/quorvane-demo.exe" "$@"; }
 linux_demo() { "$linux/quorvane-demo" "$@"; }
 digest() { grep -o 'digest [0-9a-f]*' | tail -n 1; }
 check() {

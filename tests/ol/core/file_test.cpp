@@ -104,4 +104,60 @@ TEST_F(FileCalls, AFileBeingWrittenIsNeverTakenOverByAnotherWriter) {
     close(second);
 }
 
+// What the demo and screenshot writers do, on a name with accents: a new
+// file written at its places, cut to length, put on disk and renamed over the
+// old file while still open; then it is the one file of that name, whole.
+TEST_F(FileCalls, ANameWithAccentsIsWrittenRenamedOverTheOldAndReadBack) {
+    const std::string folder = dir.Path().u8string();
+    const std::string name = folder + "/\xc3\xa9t\xc3\xa9 \xc3\xb1.qvd", part = name + ".part";
+    std::ofstream(fs::u8path(name)) << "the old demo";
+    std::string why;
+    const int fd = ol::CreateNewFile(part, why);
+    ASSERT_GE(fd, 0) << why;
+    const unsigned char text[] = "whole!";
+    EXPECT_EQ(ol::WriteAt(fd, 8, text, 6), 0);
+    EXPECT_EQ(ol::WriteAt(fd, 0, text, 5), 0);
+    EXPECT_EQ(ol::SetLength(fd, 5), 0);
+    EXPECT_EQ(ol::SyncToDisk(fd), 0);
+    EXPECT_TRUE(ol::StillNamed(fd, part.c_str()));
+    EXPECT_EQ(ol::RenameOver(part.c_str(), name.c_str()), 0);
+    EXPECT_TRUE(ol::StillNamed(fd, name.c_str()));
+    EXPECT_FALSE(ol::StillNamed(fd, part.c_str()));
+    ol::CloseFile(fd);
+
+    EXPECT_FALSE(ol::Exists(part));
+    EXPECT_TRUE(ol::Exists(name));
+    ol::InputFile in;
+    ASSERT_TRUE(in.Open(name, 1 << 20, "a demo", why)) << why;
+    ASSERT_EQ(in.Size(), 5u);
+    unsigned char back[5];
+    ASSERT_TRUE(in.Read(back, 5, why)) << why;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 5), "whole");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// What a finished file may not replace, and what the assets' checks see.
+TEST_F(FileCalls, AFolderIsNamedAsOneAndNeverReplaced) {
+    const std::string folder = dir.Path().u8string(), file = folder + "/a.png";
+    std::ofstream(fs::u8path(file)) << "png";
+    bool isFolder = false;
+    const char* kind = "unset";
+    EXPECT_EQ(ol::LookAt(folder, isFolder, kind), 0);
+    EXPECT_TRUE(isFolder);
+    EXPECT_STREQ(ol::Unreplaceable(folder.c_str()), "a folder, not a file");
+    EXPECT_EQ(ol::CanRead(folder, true), 0);
+    EXPECT_EQ(ol::LookAt(file, isFolder, kind), 0);
+    EXPECT_FALSE(isFolder);
+    EXPECT_EQ(kind, nullptr);
+    EXPECT_EQ(ol::Unreplaceable(file.c_str()), nullptr);
+    EXPECT_EQ(ol::CanRead(file, false), 0);
+    EXPECT_EQ(ol::LookAt(folder + "/none.png", isFolder, kind), ENOENT);
+    EXPECT_FALSE(ol::Exists(folder + "/none.png"));
+    std::string why;
+    ol::InputFile in;
+    EXPECT_FALSE(in.Open(folder, 1 << 20, "an image", why));
+    EXPECT_EQ(why, "a folder, not a file");
+    EXPECT_EQ(ol::CreateNewFile(folder, why), -1);
+}
+
 }  // namespace

@@ -232,8 +232,11 @@ bool StillNamed(int fd, const char* path) {
     const HANDLE named = OpenToLookAt(wide);
     if (named == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION a, b;
+    // Wine forgets an open file's volume once the file is renamed (it reads
+    // 0): the index, which it keeps, then stands alone.
     const bool same = IdentityOf(named, a) && IdentityOf(HandleOf(fd), b) &&
-                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                      (a.dwVolumeSerialNumber == b.dwVolumeSerialNumber ||
+                       b.dwVolumeSerialNumber == 0) &&
                       a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     CloseHandle(named);
     return same;
