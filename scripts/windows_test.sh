@@ -42,6 +42,12 @@ prepare_wine() {
 
 if [ "$step" = build ]; then
   prefix=$("$root/scripts/windows_deps.sh") || exit 1
+  # A configuration made against another build of the libraries starts anew:
+  # its cache names their old folder.
+  if [ -f "$dir/CMakeCache.txt" ] &&
+     ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" "$dir/CMakeCache.txt"; then
+    rm -f "$dir/CMakeCache.txt"
+  fi
   # The data generator runs under Wine as the build goes. One file at a time:
   # Windows' headers and Allegro's clash (BITMAP) where one unity file meets both.
   prepare_wine || exit 1
