@@ -113,9 +113,13 @@ part tests_test run_tests test 4
 # The sanitizer build is clang's: it compiles the same code in half the time
 # GCC takes with the sanitizers (the plain build and the package stay GCC's).
 # Its soak plays fewer frames: it seeks memory faults along the paths a run
-# takes, which a dozen runs cover.
+# takes, which a dozen runs cover. It compiles file by file, not as a unity
+# build: a file that compiles only beside another of its batch (a missing
+# include, a using declaration it borrows) fails here as it would in a
+# packager's plain build.
 part build_asan "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=30000
+  -DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=30000 \
+  -DCMAKE_UNITY_BUILD=OFF
 finish build_asan
 # The sanitizer build runs every test but the long window scenarios and the
 # long runs without a window, which the plain build runs (tests/sanitized.cmake
