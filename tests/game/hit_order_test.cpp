@@ -40,7 +40,7 @@ public:
         hits.push_back({id, shotIndex, hitX, hitY, particleSpeed, particleCount});
     }
     void ThinkRestoreCol() override {}
-    void ThinkCollide() override { CollideShots(); }
+    void ThinkCollide() override { CEnemy::ThinkCollide(); }
     void Think() override {}
     void Draw() override {}
     int id;
