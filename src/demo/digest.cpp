@@ -62,8 +62,7 @@ void HashShots(Fnv& h, const std::vector<CShot*>& list) {
         h.Point(s->x, s->y);
         h.Point(s->headX, s->headY);
         h.Float(s->age);
-        for (const ol::Vec2D* p : s->points)
-            if (p != nullptr) h.Point(p->x, p->y);
+        for (const auto& p : s->points) h.Point(p->x, p->y);
     }
 }
 
