@@ -12,6 +12,7 @@
 #include "demo/video.h"
 #include "ol/core/Util.h"
 #include "shell/ending.h"
+#include "shell/problems.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ int SoakCommand(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     SetProgramName("quorvane-demo");
+    SetFailPrefix(kProgram);
     // Each failure is said in the program's own one line; the kit's are for -v.
     ol::SetLogShown(false);
     std::vector<std::string> args;

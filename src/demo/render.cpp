@@ -133,18 +133,18 @@ int RenderDemo(const std::string& path, const std::string& videoPath, int scale,
     Demo demo;
     std::string error;
     if (!ReadDemo(path, demo, error)) {
-        Problem(path + ": " + error);
+        Fail(path + ": " + error);
         return 1;
     }
     const Schedule schedule = ScheduleVideo(demo.frames);
     if (schedule.total == 0) {
-        Problem(path + ": nothing in it was played (every frame is paused): no video to make");
+        Fail(path + ": nothing in it was played (every frame is paused): no video to make");
         return 1;
     }
     VideoWriter writer;
     if (!writer.Open(videoPath, demo.header.width * scale, demo.header.height * scale, crf,
                      error)) {
-        Problem(videoPath + ": " + error);
+        Fail(videoPath + ": " + error);
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
@@ -187,12 +187,13 @@ int RenderDemo(const std::string& path, const std::string& videoPath, int scale,
     std::printf("frames %zu of %zu%s\n", frames, demo.frames.size(), stopped ? " (stopped)" : "");
     std::printf("digest %s\n", WorldDigest().c_str());
     Exit();
+    SetFailPrefix(kProgram);
     if (stopped) {
-        Problem(videoPath + ": stopped before the end; no video written");
+        Fail(videoPath + ": stopped before the end; no video written");
         return 1;
     }
     if (!writer.Finish(error)) {
-        Problem(videoPath + ": " + error);
+        Fail(videoPath + ": " + error);
         return 1;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
