@@ -22,5 +22,10 @@ struct Options {
 // "--help" and "--version"; anything else is ignored.
 Options ParseCommandLine(int argc, const char* const* argv);
 
+// The factor given to -scale (null when none is), for the game and the demo
+// program alike: 2, 3 or 4, written alone. False, with problem set to a line
+// that names the switch, for anything else.
+bool ParseScale(const char* factor, int& scale, std::string& problem);
+
 // The text --help prints: switches and controls.
 const char* GameUsage();
