@@ -69,9 +69,6 @@ double MedianInPlace(std::vector<float>& v) {
     return v[mid];
 }
 
-// The run ended because its ship and last sparks are gone, not by a request.
-bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }
-
 }  // namespace
 
 const char kProgram[] = "quorvane-demo: ";

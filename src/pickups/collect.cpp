@@ -19,8 +19,8 @@ constexpr int kMaxBombTargets = 5;
 CBonus* NewRandomBonus() {
     const int kind = rand() % 3;
     // Separate statements: the draws must come in this order.
-    const int x = rand() % static_cast<int>(1.5 * ScreenW - 200) + 100;
-    const int y = rand() % static_cast<int>(1.5 * ScreenH - 200) + 100;
+    const int x = rand() % static_cast<int>(WorldW() - 200) + 100;
+    const int y = rand() % static_cast<int>(WorldH() - 200) + 100;
     switch (kind) {
         case 0: {
             const short type = rand() % kWeaponKinds;
