@@ -55,14 +55,14 @@ protected:
 };
 
 // The base's definitions of the shared operations, named by a kind.
-#define QV_ENEMY_SHARED_OPERATIONS                                                            \
-    void ThinkSpawn() override { CEnemy::ThinkSpawn(); }                                      \
-    void ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed, int particleCount) \
-        override {                                                                            \
-        CEnemy::ThinkGetHit(shotIndex, hitX, hitY, particleSpeed, particleCount);                  \
-    }                                                                                         \
-    void ThinkRestoreCol() override { CEnemy::ThinkRestoreCol(); }                            \
-    void ThinkCollide() override { CEnemy::ThinkCollide(); }                                  \
+#define QV_ENEMY_SHARED_OPERATIONS                                                \
+    void ThinkSpawn() override { CEnemy::ThinkSpawn(); }                          \
+    void ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,  \
+                     int particleCount) override {                                \
+        CEnemy::ThinkGetHit(shotIndex, hitX, hitY, particleSpeed, particleCount); \
+    }                                                                             \
+    void ThinkRestoreCol() override { CEnemy::ThinkRestoreCol(); }                \
+    void ThinkCollide() override { CEnemy::ThinkCollide(); }                      \
     void Draw() override { CEnemy::Draw(); }
 
 class CEnemyShooter : public CEnemy {

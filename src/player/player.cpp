@@ -67,9 +67,7 @@ CPlayer::CPlayer(float x, float y, float radius, float maxSpeed, float maxHealth
       weapon(new CParticleCannon(GunOf(WeaponKind::ParticleCannon).fireDelay,
                                  GunOf(WeaponKind::ParticleCannon).shotLife)) {}
 
-CPlayer* NewShip(float x, float y) {
-    return new CPlayer(x, y, 25.0f, 2.0f, 5.0f, kShipOrange);
-}
+CPlayer* NewShip(float x, float y) { return new CPlayer(x, y, 25.0f, 2.0f, 5.0f, kShipOrange); }
 
 CPlayer::~CPlayer() {
     Burst(kShipDeathBurst, x, y, color.WithAlpha(0.5f));

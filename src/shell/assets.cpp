@@ -256,7 +256,7 @@ bool ReportMissingAssets() {
     else if (absent.empty())
         Fail("cannot start: data files that do not load" + beside + damaged);
     else
-        Fail("cannot start: missing data files" + beside + absent + "; others do not load: " +
-             damaged);
+        Fail("cannot start: missing data files" + beside + absent +
+             "; others do not load: " + damaged);
     return false;
 }

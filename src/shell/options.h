@@ -6,8 +6,8 @@ struct Options {
     int width = 800;
     int height = 600;
     bool fullscreen = false;
-    int scale = 1;         // a window this many times the view (-scale N); full screen ignores it
-    bool large = false;    // a window as large as fits the screen (-large); -scale and -f win
+    int scale = 1;       // a window this many times the view (-scale N); full screen ignores it
+    bool large = false;  // a window as large as fits the screen (-large); -scale and -f win
     // A view shown larger than itself drawn at the window's pixels (-crisp)
     // or at its own size and scaled up (-fast); else the kit chooses.
     bool crisp = false, fast = false;

@@ -28,9 +28,9 @@ public:
     float life;    // removed once age >= life, in age units
     float damage;  // health taken per hit
     ol::Rgba color;
-    int generation;                  // star multiplication generation
-    float headX, headY;              // laser and beam head
-    bool stopped;                    // laser: the head has reached an enemy
+    int generation;      // star multiplication generation
+    float headX, headY;  // laser and beam head
+    bool stopped;        // laser: the head has reached an enemy
     // A beam's vertices, each allocated on its own and never null; the beam
     // is their one owner. Empty for the other kinds.
     std::vector<std::unique_ptr<ol::Vec2D>> points;

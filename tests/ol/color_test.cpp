@@ -69,7 +69,8 @@ TEST(TintMode, ItsAlphaRunsFromTheImageAsItIsToTheWholeColour) {
         double strength;
         float r, g, b;
     };
-    const Case cases[] = {{0.0, 0.2f, 0.4f, 0.6f}, {0.5, 0.6f, 0.2f, 0.55f}, {1.0, 1.0f, 0.0f, 0.5f}};
+    const Case cases[] = {
+        {0.0, 0.2f, 0.4f, 0.6f}, {0.5, 0.6f, 0.2f, 0.55f}, {1.0, 1.0f, 0.0f, 0.5f}};
     for (const Case& c : cases) {
         const ol::TintMode mode(ol::Rgba(1.0, 0.0, 0.5, c.strength));
         const ol::RenderMode& asBase = mode;
