@@ -3,7 +3,8 @@
 # is cut from this same build, and with Address- and UndefinedBehaviorSanitizer.
 # Runs every test of the plain build, and every test but the long window
 # scenarios of the sanitizer build (tests/sanitized.cmake), fuzzes the PNG loader
-# and the demo reader, and checks the package. Each build's tests have two virtual X
+# and the demo reader, checks the package and that the sources follow
+# .clang-format (scripts/check_format.sh). Each build's tests have two virtual X
 # displays of their own, each window test one to itself while the other tests
 # run beside them; the parts overlap wherever they need different things (the plain
 # build's tests run while the sanitizer build compiles). Prints how long each
@@ -126,12 +127,14 @@ finish build_asan
 # names the window tests it keeps and labels the long runs).
 [ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan 2 -LE '^(window|long)$'
 part package "$root/scripts/test_package.sh" "$root/build/test"
+part format "$root/scripts/check_format.sh"
 # A short fuzz of each reader, on top of the damaged files the tests feed them;
 # scripts/fuzz_*.sh take longer runs by hand.
 part fuzz_png "$root/scripts/fuzz_png.sh" 15
 part fuzz_demo "$root/scripts/fuzz_demo.sh" 15
 finish tests_test
 finish package
+finish format
 finish fuzz_png
 finish fuzz_demo
 [ "$(cat "$logs/build_asan.status")" -eq 0 ] && finish tests_asan
@@ -154,7 +157,7 @@ for dir in test asan; do
     count 0 1
   fi
 done
-for name in fuzz_png fuzz_demo; do
+for name in fuzz_png fuzz_demo format; do
   if [ "$(cat "$logs/$name.status")" -eq 0 ]; then count 1 0; else count 0 1; fi
 done
 oks=$(grep -c '^ok: ' "$logs/package.log")
