@@ -31,7 +31,9 @@ CShot* NewShot(Projectile kind, float x, float y, float size, float angle, float
 }  // namespace
 
 const Gun& GunOf(WeaponKind kind) {
-    const ol::Rgba orangeGlow = kShipOrange.WithAlpha(0.8f);
+    static const ol::Rgba orangeGlow = kShipOrange.WithAlpha(0.8f);
+    // Delay, shot life, spread; what it fires, how many, drawn speeds; size,
+    // speed, damage; the shots' colour, the pick-up's glow; the digest's letter.
     static const Gun guns[kWeaponKinds] = {
         {1.0f, 30.0f, 10.0f, Projectile::Proton, 1, false, 32.0f, 4.0f, 1.0f,
          ol::Rgba(0.5, 0.5, 1.0, 0.8), ol::Rgba(0.5, 0.5, 1.0, 0.8), 'P'},
