@@ -10,6 +10,7 @@
 
 #include "ol/core/File.h"
 #include "ol/core/Png.h"
+#include "player/weapon.h"
 #include "shell/problems.h"
 #include "world/world.h"
 
@@ -24,7 +25,7 @@ struct NumberedSet {
 
 const NumberedSet kNumberedSets[] = {
     {"data/projectiles/", &BMPSHOT, 3},
-    {"data/weapons/", &BMPWEAPON, 5},
+    {"data/weapons/", &BMPWEAPON, kWeaponKinds},
     {"data/bonuses/", &BMPPOWERUP, 1},
     {"data/bombs/", &BMPBOMB, 1},
 };
@@ -255,7 +256,7 @@ bool ReportMissingAssets() {
     else if (absent.empty())
         Fail("cannot start: data files that do not load" + beside + damaged);
     else
-        Fail("cannot start: missing data files" + beside + absent + "; others do not load: " +
-             damaged);
+        Fail("cannot start: missing data files" + beside + absent +
+             "; others do not load: " + damaged);
     return false;
 }

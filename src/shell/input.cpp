@@ -68,7 +68,9 @@ void TakeInput(const InputSnapshot& input) {
     LB_Down = (Input.buttons & 1) != 0;
 }
 
-void UpdateMouse() { TakeInput(ReadLiveInput()); }
+void TakeLiveInput() { TakeInput(ReadLiveInput()); }
+
+void UpdateMouse() { TakeLiveInput(); }
 
 void StartLiveInput() {
     platform::StartTaps();

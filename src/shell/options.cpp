@@ -2,6 +2,16 @@
 
 #include <cstring>
 
+bool ParseScale(const char* n, int& scale, std::string& problem) {
+    if (n != nullptr && (n[0] == '2' || n[0] == '3' || n[0] == '4') && n[1] == '\0') {
+        scale = n[0] - '0';
+        return true;
+    }
+    problem = n == nullptr ? std::string("-scale needs a factor: 2, 3 or 4")
+                           : std::string("-scale takes 2, 3 or 4, not '") + n + "'";
+    return false;
+}
+
 Options ParseCommandLine(int argc, const char* const* argv) {
     Options options;
     for (int i = 0; i < argc; ++i) {
@@ -19,15 +29,8 @@ Options ParseCommandLine(int argc, const char* const* argv) {
         if (std::strcmp(arg, "-large") == 0) options.large = true;
         if (std::strcmp(arg, "-crisp") == 0) options.crisp = true;
         if (std::strcmp(arg, "-fast") == 0) options.fast = true;
-        if (std::strcmp(arg, "-scale") == 0) {
-            const char* n = i + 1 < argc ? argv[++i] : nullptr;
-            if (n != nullptr && (n[0] == '2' || n[0] == '3' || n[0] == '4') && n[1] == '\0')
-                options.scale = n[0] - '0';
-            else
-                options.error = n == nullptr
-                                    ? std::string("-scale needs a factor: 2, 3 or 4")
-                                    : std::string("-scale takes 2, 3 or 4, not '") + n + "'";
-        }
+        if (std::strcmp(arg, "-scale") == 0)
+            ParseScale(i + 1 < argc ? argv[++i] : nullptr, options.scale, options.error);
         if (std::strcmp(arg, "-v") == 0) options.verbose = true;
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) options.help = true;
         if (std::strcmp(arg, "--version") == 0) options.version = true;

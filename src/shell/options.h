@@ -6,8 +6,8 @@ struct Options {
     int width = 800;
     int height = 600;
     bool fullscreen = false;
-    int scale = 1;         // a window this many times the view (-scale N); full screen ignores it
-    bool large = false;    // a window as large as fits the screen (-large); -scale and -f win
+    int scale = 1;       // a window this many times the view (-scale N); full screen ignores it
+    bool large = false;  // a window as large as fits the screen (-large); -scale and -f win
     // A view shown larger than itself drawn at the window's pixels (-crisp)
     // or at its own size and scaled up (-fast); else the kit chooses.
     bool crisp = false, fast = false;
@@ -21,6 +21,11 @@ struct Options {
 // "-max", "-large", "-crisp", "-fast", "-scale" (which takes the next one, 2, 3 or 4), "-v", "-h",
 // "--help" and "--version"; anything else is ignored.
 Options ParseCommandLine(int argc, const char* const* argv);
+
+// The factor given to -scale (null when none is), for the game and the demo
+// program alike: 2, 3 or 4, written alone. False, with problem set to a line
+// that names the switch, for anything else.
+bool ParseScale(const char* factor, int& scale, std::string& problem);
 
 // The text --help prints: switches and controls.
 const char* GameUsage();

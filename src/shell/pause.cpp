@@ -4,7 +4,8 @@
 
 #include "player/player.h"
 
-PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad, bool focusLost) {
+PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad,
+               bool focusLost) {
     PauseAsk ask;
     ask.toggle = desk.Held(IK_PAUSE) || (pad && pad->start);
     ask.resume = (desk.buttons & 1) != 0 || (pad && pad->confirm);

@@ -23,7 +23,8 @@ struct PauseAsk {
 // The ask of the keyboard and mouse (desk) and of the pad, when one plays for
 // this frame: P, Pause or Start toggle; a left click or the pad's confirm
 // button resume. The pad's sticks, triggers and shoulders never do.
-PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad, bool focusLost);
+PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad,
+               bool focusLost);
 
 // Whether the frame is paused. A press of a toggle toggles it; losing the
 // window's focus pauses (regaining it does not resume); a press of resume

@@ -18,10 +18,10 @@ bool OpenScreen(int width, int height, ol::Presentation presentation) {
     }
     const ol::Presentation opened = ol::View::Opened();
     if (presentation.fullScreen && !opened.fullScreen) {
-        Fail("full screen is not available (" + ol::View::FullScreenProblem() + "); using " +
+        Note("full screen is not available (" + ol::View::FullScreenProblem() + "); using " +
              WindowName(width, height) + " instead");
     } else if (!presentation.fullScreen && opened.scale < presentation.scale) {
-        Fail("-scale " + std::to_string(presentation.scale) + " does not fit the screen; using " +
+        Note("-scale " + std::to_string(presentation.scale) + " does not fit the screen; using " +
              WindowName(width * opened.scale, height * opened.scale) + " (-scale " +
              std::to_string(opened.scale) + ")");
     }

@@ -45,9 +45,7 @@ void ResetWorld() {
 
 // The class ties the window to the installed menu entry; the demo program's
 // windows show the same game, so they share it and differ by name.
-void NameWindow() {
-    platform::NameWindowClass(program_invocation_short_name, "Quorvane");
-}
+void NameWindow() { platform::NameWindowClass(program_invocation_short_name, "Quorvane"); }
 
 void TellDesktop() {
     std::vector<std::string> icons;

@@ -10,6 +10,8 @@
 
 namespace {
 
+using platform::PadState;
+
 TEST(PauseLatch, PressesToggleFocusLossPausesAndAClickResumes) {
     struct Step {
         const char* name;

@@ -59,8 +59,9 @@ WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, int desktopW
             c.problem = "the screen's size is unknown";
         }
     } else if (asked.scale > 1) {
-        c.presentation.scale =
-            desktopKnown ? FittingScale(viewW, viewH, asked.scale, desktopW, desktopH) : asked.scale;
+        c.presentation.scale = desktopKnown
+                                   ? FittingScale(viewW, viewH, asked.scale, desktopW, desktopH)
+                                   : asked.scale;
         c.width = viewW * c.presentation.scale;
         c.height = viewH * c.presentation.scale;
     } else if (asked.large) {

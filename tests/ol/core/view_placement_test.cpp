@@ -79,6 +79,7 @@ TEST(ChooseWindow, FullScreenTakesTheDesktopAndAScaleTheLargestThatFits) {
         ol::Presentation want;
         bool problem;
     };
+    // clang-format off
     const Case cases[] = {
         {"a plain window", 800, 600, {false, 1}, 2560, 1440, 800, 600, {false, 1}, false},
         {"-hi", 1024, 768, {false, 1}, 2560, 1440, 1024, 768, {false, 1}, false},
@@ -102,6 +103,7 @@ TEST(ChooseWindow, FullScreenTakesTheDesktopAndAScaleTheLargestThatFits) {
         {"a desktop smaller than the view", 800, 600, {false, 1}, 640, 480, 800, 600, {false, 1},
          false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ol::WindowChoice got =
@@ -165,12 +167,14 @@ TEST(DrawsAtViewSize, OnlyAViewShownLargerOnASoftwareRendererOrAskedFast) {
         ol::ViewRect placed;
         bool want;
     };
+    // clang-format off
     const Case cases[] = {
         {D::Chosen, true, twice, true},   {D::Chosen, false, twice, false},
         {D::Crisp, true, twice, false},   {D::Fast, false, twice, true},
         {D::Chosen, true, same, false},   {D::Fast, true, same, false},
         {D::Fast, true, smaller, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.drawing)) + " software " +
                      std::to_string(c.software) + " width " + std::to_string(c.placed.width));
