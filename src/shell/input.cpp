@@ -26,8 +26,11 @@ PauseLatch pauseLatch;
 // Whether the window is without the keyboard's focus, as Allegro's switch
 // callbacks (run outside the game thread) leave it.
 std::atomic<bool> focusAway{false};
-// Input steps in a row that found the focus away.
-int stepsAway = 0;
+// Input steps in a row that found the focus away, and here.
+int stepsAway = 0, stepsHere = 0;
+// Steps the focus must have stayed for a click to be meant for the game, not
+// for the focus: about a tenth of a second.
+constexpr int kFocusSettles = 8;
 
 void OnSwitchOut() { focusAway = true; }
 void OnSwitchIn() { focusAway = false; }
@@ -38,6 +41,12 @@ void OnSwitchIn() { focusAway = false; }
 bool FocusJustLost() {
     stepsAway = focusAway ? stepsAway + 1 : 0;
     return stepsAway == 2;
+}
+
+// True while the focus has only just come: a click then gave it.
+bool FocusJustCame() {
+    stepsHere = focusAway ? 0 : stepsHere + 1;
+    return stepsHere <= kFocusSettles;
 }
 
 }  // namespace
@@ -59,7 +68,8 @@ InputSnapshot ReadLiveInput() {
     InputSnapshot input = pad.input;
     // A pad pulled out pauses as a lost focus does.
     const bool focusLost = FocusJustLost();
-    input.paused = NextPaused(AskOf(desk, pad.pad, focusLost || pad.lost), pauseLatch);
+    input.paused =
+        NextPaused(AskOf(desk, pad.pad, focusLost || pad.lost, FocusJustCame()), pauseLatch);
     return input;
 }
 
@@ -84,6 +94,7 @@ void ResetLiveInput() {
     ResetLivePad();
     pauseLatch = PauseLatch();
     stepsAway = 0;
+    stepsHere = kFocusSettles;
 }
 
 void StopLiveInput() { StopLivePad(); }
