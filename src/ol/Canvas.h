@@ -52,6 +52,9 @@ void CatchLostDisplay();
 namespace View {
 // What SetupScreen opened (full screen, or a window of this scale).
 Presentation Opened();
+// Whether the window opened smaller than the view, which its screen could not
+// hold, and at what size.
+bool OpenedShrunk(int& width, int& height);
 // Why a full screen asked for became a plain window; empty when it did not.
 const std::string& FullScreenProblem();
 // Where the view stands in the window, in window pixels, and how many window
