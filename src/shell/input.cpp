@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "ol/Canvas.h"
 #include "platform/taps.h"
@@ -26,14 +27,18 @@ PauseLatch pauseLatch;
 // Whether the window is without the keyboard's focus, as Allegro's switch
 // callbacks (run outside the game thread) leave it.
 std::atomic<bool> focusAway{false};
-// Input steps in a row that found the focus away, and here.
-int stepsAway = 0, stepsHere = 0;
-// Steps the focus must have stayed for a click to be meant for the game, not
-// for the focus: about a tenth of a second.
-constexpr int kFocusSettles = 8;
+// Input steps in a row that found the focus away.
+int stepsAway = 0;
+// When the focus last came, on the steady clock; a click within a tenth of a
+// second of it was for the focus, not for the game.
+std::atomic<std::chrono::steady_clock::rep> focusCame{0};
+constexpr std::chrono::milliseconds kFocusSettles{100};
 
 void OnSwitchOut() { focusAway = true; }
-void OnSwitchIn() { focusAway = false; }
+void OnSwitchIn() {
+    focusCame = std::chrono::steady_clock::now().time_since_epoch().count();
+    focusAway = false;
+}
 
 // True once per loss of the focus. X takes the focus away for a moment from
 // a window that is being given it, so a loss counts once the next input step
@@ -43,10 +48,15 @@ bool FocusJustLost() {
     return stepsAway == 2;
 }
 
-// True while the focus has only just come: a click then gave it.
+// True while the focus has only just come, since the last input step or a
+// moment ago: a click then gave it.
 bool FocusJustCame() {
-    stepsHere = focusAway ? 0 : stepsHere + 1;
-    return stepsHere <= kFocusSettles;
+    using Clock = std::chrono::steady_clock;
+    static Clock::rep lastStep = 0;
+    const Clock::rep now = Clock::now().time_since_epoch().count(), came = focusCame.load();
+    const bool sinceLastStep = came > lastStep;
+    lastStep = now;
+    return !focusAway && (sinceLastStep || Clock::duration(now - came) < kFocusSettles);
 }
 
 }  // namespace
@@ -94,7 +104,6 @@ void ResetLiveInput() {
     ResetLivePad();
     pauseLatch = PauseLatch();
     stepsAway = 0;
-    stepsHere = kFocusSettles;
 }
 
 void StopLiveInput() { StopLivePad(); }
