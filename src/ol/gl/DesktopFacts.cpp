@@ -53,7 +53,8 @@ RootArea WorkArea(Display* d, Window root) {
     RootArea area;
     const std::vector<long> current =
         LongsOf(d, root, XInternAtom(d, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
-    const long desk = current.empty() ? 0 : current[0];
+    // A desktop number beyond any manager's few is no number.
+    const long desk = current.empty() || current[0] < 0 || current[0] > 255 ? 0 : current[0];
     const std::vector<long> areas =
         LongsOf(d, root, XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL, 4 * (desk + 1));
     if (areas.size() < static_cast<size_t>(4 * (desk + 1))) return area;
