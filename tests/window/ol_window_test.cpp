@@ -555,6 +555,43 @@ void MadeSmallerThenOneFrame() {
     std::_Exit(0);
 }
 
+// A window opened at the view's size, then given twice that by someone else:
+// exits 0 when the frames after are drawn where the renderer's target for a
+// larger view draws them (the view's own size on a software renderer, the
+// window's on any other) and the first of them fills the window, as the
+// window shows it and as a screenshot reads it; another status says which
+// check failed.
+void MadeLargerThenOneFrame() {
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, false, 32, 8, 0))
+        std::_Exit(3);
+    if (ol::View::Drawn().width != kW) std::_Exit(4);
+    ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+    ol::Canvas::Refresh();
+    Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
+    if (d == nullptr) std::_Exit(5);
+    const unsigned long window = ol::backend::GameWindowId();
+    XResizeWindow(d, window, 2 * kW, 2 * kH);
+    XSync(d, False);
+    bool followed = false;
+    for (int tries = 0; !followed && tries < 1000; ++tries) {  // until the kit hears of it
+        followed = ol::View::FollowWindow() && ol::View::Shown().width == 2 * kW;
+        if (!followed) usleep(10000);
+    }
+    if (!followed) std::_Exit(6);
+    const bool software =
+        ol::SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (ol::View::Drawn().width != (software ? kW : 2 * kW)) std::_Exit(7);
+    ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));
+    ol::Canvas::Refresh();
+    glFinish();
+    XSync(d, False);
+    if (!Near(WindowAt(d, window, 4, 4), {255, 0, 0})) std::_Exit(8);
+    if (!Near(WindowAt(d, window, 2 * kW - 4, 2 * kH - 4), {255, 0, 0})) std::_Exit(9);
+    XCloseDisplay(d);
+    if (!WindowShowsTheSavedFrame(2 * kW, 2 * kH)) std::_Exit(10);
+    std::_Exit(0);
+}
+
 // A window uncovered again has lost what was under the cover: exits 0 when
 // the kit says so (the frame shown last is gone, and a paused game draws its
 // picture again), 5 when it never does.
@@ -637,6 +674,11 @@ TEST_F(WindowChangeDeathTest, AnUncoveredWindowIsToldOf) {
 
 TEST_F(WindowChangeDeathTest, AWindowGivenTheViewsSizeShowsTheFirstFrameAfterWhole) {
     EXPECT_EXIT(MadeSmallerThenOneFrame(), ::testing::ExitedWithCode(0), "");
+}
+
+// The window's frames go to the target of its new size from the next frame on.
+TEST_F(WindowChangeDeathTest, AWindowGivenTwiceTheViewsSizeIsDrawnForItAndFilledAtOnce) {
+    EXPECT_EXIT(MadeLargerThenOneFrame(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
