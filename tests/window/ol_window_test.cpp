@@ -592,6 +592,47 @@ void MadeLargerThenOneFrame() {
     std::_Exit(0);
 }
 
+// A window shown at twice the view's size on a server that shares no memory
+// with us (so GL scales the view's frame on any renderer), then widened by
+// someone else: exits 0 when the first frame after, shown alone as a paused
+// game shows it, has black bars and the view where it now stands; another
+// status says which check failed.
+void WidenedThenOneScaledFrame() {
+    ol::Presentation presentation;
+    presentation.scale = 2;
+    presentation.drawing = ol::Drawing::Fast;
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, presentation, 32, 8, 0))
+        std::_Exit(3);
+    if (ol::View::Drawn().width != kW) std::_Exit(4);
+    for (int frame = 0; frame < 3; ++frame) {
+        ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+        ol::Canvas::Refresh();
+    }
+    Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
+    if (d == nullptr) std::_Exit(5);
+    const unsigned long window = ol::backend::GameWindowId();
+    const int w = 2 * kW + 400, h = 2 * kH;
+    XResizeWindow(d, window, w, h);
+    XSync(d, False);
+    bool followed = false;
+    for (int tries = 0; !followed && tries < 1000; ++tries) {  // until the kit hears of it
+        followed = ol::View::FollowWindow() && ol::View::Shown().width == 2 * kW;
+        if (!followed) usleep(10000);
+    }
+    if (!followed || ol::View::Shown().x != 200) std::_Exit(6);
+    ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));
+    ol::Canvas::Refresh();
+    glFinish();
+    XSync(d, False);
+    for (int y : {4, h / 2, h - 4}) {
+        if (!Near(WindowAt(d, window, 4, y), {0, 0, 0})) std::_Exit(7);
+        if (!Near(WindowAt(d, window, w - 4, y), {0, 0, 0})) std::_Exit(8);
+        if (!Near(WindowAt(d, window, w / 2, y), {255, 0, 0})) std::_Exit(9);
+    }
+    XCloseDisplay(d);
+    std::_Exit(0);
+}
+
 // A window uncovered again has lost what was under the cover: exits 0 when
 // the kit says so (the frame shown last is gone, and a paused game draws its
 // picture again), 5 when it never does.
@@ -628,7 +669,7 @@ protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;  // the case's own process
-        server = std::make_unique<qvtest::OwnXServer>("2560x1440x24");
+        server = std::make_unique<qvtest::OwnXServer>("2560x1440x24", Without());
         ASSERT_TRUE(server->Ok()) << "Xvfb did not start";
         const char* was = std::getenv("DISPLAY");
         if (was != nullptr) display = was;
@@ -645,6 +686,8 @@ protected:
         setenv("DISPLAY", display.c_str(), 1);
         if (!pooled.empty()) setenv(kPoolDisplay, pooled.c_str(), 1);
     }
+    // An extension the case's server goes without; none here.
+    virtual const char* Without() const { return nullptr; }
     static constexpr char kPoolDisplay[] = "CTEST_RESOURCE_GROUP_0_DISPLAY";
     std::unique_ptr<qvtest::OwnXServer> server;
     std::string display;
@@ -674,6 +717,16 @@ TEST_F(WindowChangeDeathTest, AnUncoveredWindowIsToldOf) {
 
 TEST_F(WindowChangeDeathTest, AWindowGivenTheViewsSizeShowsTheFirstFrameAfterWhole) {
     EXPECT_EXIT(MadeSmallerThenOneFrame(), ::testing::ExitedWithCode(0), "");
+}
+
+// A server without MIT-SHM, which cannot take frames from shared memory.
+class NoSharedMemoryDeathTest : public ViewAtTwiceItsSizeDeathTest {
+protected:
+    const char* Without() const override { return "MIT-SHM"; }
+};
+
+TEST_F(NoSharedMemoryDeathTest, AWidenedWindowsFirstScaledFrameHasBlackBars) {
+    EXPECT_EXIT(WidenedThenOneScaledFrame(), ::testing::ExitedWithCode(0), "");
 }
 
 // The window's frames go to the target of its new size from the next frame on.

@@ -163,6 +163,9 @@ void SwappedWindow::Resized(int, int) {
     glClear(GL_COLOR_BUFFER_BIT);
     allegro_gl_flip();
     AfterSwap();
+    // The buffer the swap gave may be a new one of the new size, holding
+    // anything: the next frame's bars are black too.
+    glClear(GL_COLOR_BUFFER_BIT);
     Begin();
 }
 
