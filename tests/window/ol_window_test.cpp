@@ -520,6 +520,20 @@ Px WindowAt(Display* d, unsigned long window, int x, int y) {
             static_cast<int>(p & 255)};
 }
 
+// Resizes the window as someone else would and waits until the kit has
+// followed it to w x h; false when it never does.
+bool ResizedAndFollowed(Display* d, unsigned long window, int w, int h) {
+    XResizeWindow(d, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XSync(d, False);
+    for (int tries = 0; tries < 1000; ++tries) {  // until the kit hears of it
+        if (ol::View::FollowWindow() && ol::backend::Shown().width == w &&
+            ol::backend::Shown().height == h)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 // A window shown at twice the view's size, then given the view's own size by
 // someone else (a window manager leaving full screen, the player): exits 0
 // when the first frame drawn after the kit took the new size fills all of the
@@ -537,14 +551,7 @@ void MadeSmallerThenOneFrame() {
     Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
     if (d == nullptr) std::_Exit(4);
     const unsigned long window = ol::backend::GameWindowId();
-    XResizeWindow(d, window, kW, kH);
-    XSync(d, False);
-    bool followed = false;
-    for (int tries = 0; !followed && tries < 1000; ++tries) {  // until the kit hears of it
-        followed = ol::View::FollowWindow();
-        if (!followed) usleep(10000);
-    }
-    if (!followed || ol::View::Shown().width != kW) std::_Exit(5);
+    if (!ResizedAndFollowed(d, window, kW, kH) || ol::View::Shown().width != kW) std::_Exit(5);
     ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));
     ol::Canvas::Refresh();
     glFinish();
@@ -555,14 +562,18 @@ void MadeSmallerThenOneFrame() {
     std::_Exit(0);
 }
 
-// A window opened at the view's size, then given twice that by someone else:
-// exits 0 when the frames after are drawn where the renderer's target for a
-// larger view draws them (the view's own size on a software renderer, the
-// window's on any other) and the first of them fills the window, as the
-// window shows it and as a screenshot reads it; another status says which
-// check failed.
-void MadeLargerThenOneFrame() {
-    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, false, 32, 8, 0))
+// A window opened at the view's size as drawing asks, then given w x h (at
+// least twice the view each way, twice its height exactly) by someone else:
+// exits 0 when the frames after are drawn where the target of a view shown
+// larger draws them (the view's own size where asked fast or, by choice, on
+// a software renderer; the window's otherwise) and the first of them, which
+// a paused game may show alone for seconds, has the view where it now stands
+// and black bars, as the window shows it and (without bars) as a screenshot
+// reads it; another status says which check failed.
+void GrownThenOneFrame(ol::Drawing drawing, int w, int h) {
+    ol::Presentation presentation;
+    presentation.drawing = drawing;
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, presentation, 32, 8, 0))
         std::_Exit(3);
     if (ol::View::Drawn().width != kW) std::_Exit(4);
     ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
@@ -570,66 +581,25 @@ void MadeLargerThenOneFrame() {
     Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
     if (d == nullptr) std::_Exit(5);
     const unsigned long window = ol::backend::GameWindowId();
-    XResizeWindow(d, window, 2 * kW, 2 * kH);
-    XSync(d, False);
-    bool followed = false;
-    for (int tries = 0; !followed && tries < 1000; ++tries) {  // until the kit hears of it
-        followed = ol::View::FollowWindow() && ol::View::Shown().width == 2 * kW;
-        if (!followed) usleep(10000);
-    }
-    if (!followed) std::_Exit(6);
+    const int x0 = (w - 2 * kW) / 2;
+    if (!ResizedAndFollowed(d, window, w, h) || ol::View::Shown().x != x0) std::_Exit(6);
     const bool software =
         ol::SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (ol::View::Drawn().width != (software ? kW : 2 * kW)) std::_Exit(7);
-    ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));
-    ol::Canvas::Refresh();
-    glFinish();
-    XSync(d, False);
-    if (!Near(WindowAt(d, window, 4, 4), {255, 0, 0})) std::_Exit(8);
-    if (!Near(WindowAt(d, window, 2 * kW - 4, 2 * kH - 4), {255, 0, 0})) std::_Exit(9);
-    XCloseDisplay(d);
-    if (!WindowShowsTheSavedFrame(2 * kW, 2 * kH)) std::_Exit(10);
-    std::_Exit(0);
-}
-
-// A window shown at twice the view's size on a server that shares no memory
-// with us (so GL scales the view's frame on any renderer), then widened by
-// someone else: exits 0 when the first frame after, shown alone as a paused
-// game shows it, has black bars and the view where it now stands; another
-// status says which check failed.
-void WidenedThenOneScaledFrame() {
-    ol::Presentation presentation;
-    presentation.scale = 2;
-    presentation.drawing = ol::Drawing::Fast;
-    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, presentation, 32, 8, 0))
-        std::_Exit(3);
-    if (ol::View::Drawn().width != kW) std::_Exit(4);
-    for (int frame = 0; frame < 3; ++frame) {
-        ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
-        ol::Canvas::Refresh();
-    }
-    Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
-    if (d == nullptr) std::_Exit(5);
-    const unsigned long window = ol::backend::GameWindowId();
-    const int w = 2 * kW + 400, h = 2 * kH;
-    XResizeWindow(d, window, w, h);
-    XSync(d, False);
-    bool followed = false;
-    for (int tries = 0; !followed && tries < 1000; ++tries) {  // until the kit hears of it
-        followed = ol::View::FollowWindow() && ol::View::Shown().width == 2 * kW;
-        if (!followed) usleep(10000);
-    }
-    if (!followed || ol::View::Shown().x != 200) std::_Exit(6);
+    const bool atViewSize =
+        drawing == ol::Drawing::Fast || (drawing == ol::Drawing::Chosen && software);
+    if (ol::View::Drawn().width != (atViewSize ? kW : 2 * kW)) std::_Exit(7);
     ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));
     ol::Canvas::Refresh();
     glFinish();
     XSync(d, False);
     for (int y : {4, h / 2, h - 4}) {
-        if (!Near(WindowAt(d, window, 4, y), {0, 0, 0})) std::_Exit(7);
-        if (!Near(WindowAt(d, window, w - 4, y), {0, 0, 0})) std::_Exit(8);
-        if (!Near(WindowAt(d, window, w / 2, y), {255, 0, 0})) std::_Exit(9);
+        if (x0 > 0 && !Near(WindowAt(d, window, x0 / 2, y), {0, 0, 0})) std::_Exit(8);
+        if (x0 > 0 && !Near(WindowAt(d, window, w - 1 - x0 / 2, y), {0, 0, 0})) std::_Exit(9);
+        for (int x : {x0 + 4, w / 2, w - x0 - 5})
+            if (!Near(WindowAt(d, window, x, y), {255, 0, 0})) std::_Exit(10);
     }
     XCloseDisplay(d);
+    if (x0 == 0 && !WindowShowsTheSavedFrame(w, h)) std::_Exit(11);
     std::_Exit(0);
 }
 
@@ -725,13 +695,16 @@ protected:
     const char* Without() const override { return "MIT-SHM"; }
 };
 
-TEST_F(NoSharedMemoryDeathTest, AWidenedWindowsFirstScaledFrameHasBlackBars) {
-    EXPECT_EXIT(WidenedThenOneScaledFrame(), ::testing::ExitedWithCode(0), "");
+// GL scales the view's frame here on any renderer.
+TEST_F(NoSharedMemoryDeathTest, AWidenedWindowsFirstScaledFrameHasTheViewAndBlackBars) {
+    EXPECT_EXIT(GrownThenOneFrame(ol::Drawing::Fast, 2 * kW + 400, 2 * kH),
+                ::testing::ExitedWithCode(0), "");
 }
 
 // The window's frames go to the target of its new size from the next frame on.
 TEST_F(WindowChangeDeathTest, AWindowGivenTwiceTheViewsSizeIsDrawnForItAndFilledAtOnce) {
-    EXPECT_EXIT(MadeLargerThenOneFrame(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(GrownThenOneFrame(ol::Drawing::Chosen, 2 * kW, 2 * kH),
+                ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -43,27 +43,24 @@ struct Gl2 {
     PFNGLBINDBUFFERPROC BindBuffer;
 };
 
-template <class F>
-bool Load(F& fn, const char* name) {
-    fn = reinterpret_cast<F>(GlProc(name));
-    return fn != nullptr;
-}
-
 bool LoadGl2(Gl2& gl) {
-    return Load(gl.CreateShader, "glCreateShader") && Load(gl.ShaderSource, "glShaderSource") &&
-           Load(gl.CompileShader, "glCompileShader") && Load(gl.GetShaderiv, "glGetShaderiv") &&
-           Load(gl.GetShaderInfoLog, "glGetShaderInfoLog") &&
-           Load(gl.DeleteShader, "glDeleteShader") && Load(gl.CreateProgram, "glCreateProgram") &&
-           Load(gl.AttachShader, "glAttachShader") &&
-           Load(gl.BindAttribLocation, "glBindAttribLocation") &&
-           Load(gl.LinkProgram, "glLinkProgram") && Load(gl.GetProgramiv, "glGetProgramiv") &&
-           Load(gl.GetProgramInfoLog, "glGetProgramInfoLog") &&
-           Load(gl.UseProgram, "glUseProgram") &&
-           Load(gl.GetUniformLocation, "glGetUniformLocation") &&
-           Load(gl.Uniform1i, "glUniform1i") && Load(gl.Uniform2f, "glUniform2f") &&
-           Load(gl.EnableVertexAttribArray, "glEnableVertexAttribArray") &&
-           Load(gl.VertexAttribPointer, "glVertexAttribPointer") &&
-           Load(gl.BindBuffer, "glBindBuffer");
+    return GlEntry(gl.CreateShader, "glCreateShader") &&
+           GlEntry(gl.ShaderSource, "glShaderSource") &&
+           GlEntry(gl.CompileShader, "glCompileShader") &&
+           GlEntry(gl.GetShaderiv, "glGetShaderiv") &&
+           GlEntry(gl.GetShaderInfoLog, "glGetShaderInfoLog") &&
+           GlEntry(gl.DeleteShader, "glDeleteShader") &&
+           GlEntry(gl.CreateProgram, "glCreateProgram") &&
+           GlEntry(gl.AttachShader, "glAttachShader") &&
+           GlEntry(gl.BindAttribLocation, "glBindAttribLocation") &&
+           GlEntry(gl.LinkProgram, "glLinkProgram") && GlEntry(gl.GetProgramiv, "glGetProgramiv") &&
+           GlEntry(gl.GetProgramInfoLog, "glGetProgramInfoLog") &&
+           GlEntry(gl.UseProgram, "glUseProgram") &&
+           GlEntry(gl.GetUniformLocation, "glGetUniformLocation") &&
+           GlEntry(gl.Uniform1i, "glUniform1i") && GlEntry(gl.Uniform2f, "glUniform2f") &&
+           GlEntry(gl.EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+           GlEntry(gl.VertexAttribPointer, "glVertexAttribPointer") &&
+           GlEntry(gl.BindBuffer, "glBindBuffer");
 }
 
 // Screen pixels to clip space without the matrix stack; tint and opacity are
@@ -569,8 +566,8 @@ bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
         glScissor(w.view.x, w.height - w.view.y - w.view.height, w.view.width, w.view.height);
         const double start = ThreadSeconds();
         fb.BlitFramebuffer(0, 0, width, height, across(x), down(y), across(x + width),
-                          down(y + height), GL_COLOR_BUFFER_BIT,
-                          k == 1.0f ? GL_NEAREST : GL_LINEAR);
+                           down(y + height), GL_COLOR_BUFFER_BIT,
+                           k == 1.0f ? GL_NEAREST : GL_LINEAR);
         b.counters.driverSeconds += ThreadSeconds() - start;
         glDisable(GL_SCISSOR_TEST);
         NoteDrawn();

@@ -64,8 +64,14 @@ void PauseBeforeRetry(int attempt);
 // True when the driver took the request.
 bool RequestSwapSync();
 // The live context's GL entry points: the window's (GLX) or the off-screen
-// surface's.
+// surface's. GlEntry sets fn to the one named; false where the driver
+// has none.
 void* GlProc(const char* name);
+template <class F>
+bool GlEntry(F& fn, const char* name) {
+    fn = reinterpret_cast<F>(GlProc(name));
+    return fn != nullptr;
+}
 void KeepDriverLoaded();
 
 }  // namespace backend

@@ -7,27 +7,17 @@
 namespace ol {
 namespace backend {
 
-namespace {
-
-template <class F>
-bool Entry(F& fn, const char* name) {
-    fn = reinterpret_cast<F>(GlProc(name));
-    return fn != nullptr;
-}
-
-}  // namespace
-
 const FramebufferCalls& Framebuffers() {
     static FramebufferCalls calls;
     static unsigned loadedFor = 0;
     if (loadedFor == Generation()) return calls;
     loadedFor = Generation();
     FramebufferCalls& c = calls;
-    if (!(Entry(c.GenFramebuffers, "glGenFramebuffers") &&
-          Entry(c.BindFramebuffer, "glBindFramebuffer") &&
-          Entry(c.FramebufferTexture2D, "glFramebufferTexture2D") &&
-          Entry(c.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
-          Entry(c.BlitFramebuffer, "glBlitFramebuffer")))
+    if (!(GlEntry(c.GenFramebuffers, "glGenFramebuffers") &&
+          GlEntry(c.BindFramebuffer, "glBindFramebuffer") &&
+          GlEntry(c.FramebufferTexture2D, "glFramebufferTexture2D") &&
+          GlEntry(c.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+          GlEntry(c.BlitFramebuffer, "glBlitFramebuffer")))
         c = FramebufferCalls();
     return calls;
 }

@@ -64,25 +64,23 @@ Context& C() {
     return c;
 }
 
-template <class F>
-bool Entry(F& fn, const char* name) {
-    fn = reinterpret_cast<F>(eglGetProcAddress(name));
-    return fn != nullptr;
-}
+using backend::GlEntry;
 
+// Once the context is current, GlProc asks EGL.
 bool LoadEntries(GlEntries& gl) {
-    return Entry(gl.GenFramebuffers, "glGenFramebuffers") &&
-           Entry(gl.DeleteFramebuffers, "glDeleteFramebuffers") &&
-           Entry(gl.BindFramebuffer, "glBindFramebuffer") &&
-           Entry(gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
-           Entry(gl.GenRenderbuffers, "glGenRenderbuffers") &&
-           Entry(gl.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
-           Entry(gl.BindRenderbuffer, "glBindRenderbuffer") &&
-           Entry(gl.RenderbufferStorage, "glRenderbufferStorage") &&
-           Entry(gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           Entry(gl.GenBuffers, "glGenBuffers") && Entry(gl.DeleteBuffers, "glDeleteBuffers") &&
-           Entry(gl.BindBuffer, "glBindBuffer") && Entry(gl.BufferData, "glBufferData") &&
-           Entry(gl.MapBufferRange, "glMapBufferRange") && Entry(gl.UnmapBuffer, "glUnmapBuffer");
+    return GlEntry(gl.GenFramebuffers, "glGenFramebuffers") &&
+           GlEntry(gl.DeleteFramebuffers, "glDeleteFramebuffers") &&
+           GlEntry(gl.BindFramebuffer, "glBindFramebuffer") &&
+           GlEntry(gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+           GlEntry(gl.GenRenderbuffers, "glGenRenderbuffers") &&
+           GlEntry(gl.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+           GlEntry(gl.BindRenderbuffer, "glBindRenderbuffer") &&
+           GlEntry(gl.RenderbufferStorage, "glRenderbufferStorage") &&
+           GlEntry(gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+           GlEntry(gl.GenBuffers, "glGenBuffers") && GlEntry(gl.DeleteBuffers, "glDeleteBuffers") &&
+           GlEntry(gl.BindBuffer, "glBindBuffer") && GlEntry(gl.BufferData, "glBufferData") &&
+           GlEntry(gl.MapBufferRange, "glMapBufferRange") &&
+           GlEntry(gl.UnmapBuffer, "glUnmapBuffer");
 }
 
 std::string EglError(const char* what) {
