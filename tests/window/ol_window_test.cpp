@@ -592,14 +592,17 @@ void GrownThenOneFrame(ol::Drawing drawing, int w, int h) {
     ol::Canvas::Refresh();
     glFinish();
     XSync(d, False);
+    // Read as a screenshot reads it too: answered once the server has done
+    // all the kit asked of it on a connection of the kit's own.
+    if (!Near(ShownAt(w / 2, h / 2, h), {255, 0, 0})) std::_Exit(8);
     for (int y : {4, h / 2, h - 4}) {
-        if (x0 > 0 && !Near(WindowAt(d, window, x0 / 2, y), {0, 0, 0})) std::_Exit(8);
-        if (x0 > 0 && !Near(WindowAt(d, window, w - 1 - x0 / 2, y), {0, 0, 0})) std::_Exit(9);
+        if (x0 > 0 && !Near(WindowAt(d, window, x0 / 2, y), {0, 0, 0})) std::_Exit(9);
+        if (x0 > 0 && !Near(WindowAt(d, window, w - 1 - x0 / 2, y), {0, 0, 0})) std::_Exit(10);
         for (int x : {x0 + 4, w / 2, w - x0 - 5})
-            if (!Near(WindowAt(d, window, x, y), {255, 0, 0})) std::_Exit(10);
+            if (!Near(WindowAt(d, window, x, y), {255, 0, 0})) std::_Exit(11);
     }
     XCloseDisplay(d);
-    if (x0 == 0 && !WindowShowsTheSavedFrame(w, h)) std::_Exit(11);
+    if (x0 == 0 && !WindowShowsTheSavedFrame(w, h)) std::_Exit(12);
     std::_Exit(0);
 }
 
