@@ -45,8 +45,11 @@ set(OpenGL_GL_PREFERENCE LEGACY)
 find_package(OpenGL REQUIRED)
 
 # The kit's X server and EGL parts have no place here.
-set(QV_NOT_THIS_SYSTEM ${CMAKE_SOURCE_DIR}/src/ol/gl/Glx.cpp ${CMAKE_SOURCE_DIR}/src/ol/gl/Desktop.cpp
-    ${CMAKE_SOURCE_DIR}/src/ol/gl/ServerScale.cpp ${CMAKE_SOURCE_DIR}/src/ol/gl/Offscreen.cpp)
+set(QV_NOT_THIS_SYSTEM)
+foreach(file Glx.cpp Desktop.cpp DesktopFacts.cpp ServerScale.cpp targets/ServerScaled.cpp
+        targets/Offscreen.cpp)
+  list(APPEND QV_NOT_THIS_SYSTEM ${CMAKE_SOURCE_DIR}/src/ol/gl/${file})
+endforeach()
 set(QV_KIT_SYSTEM_LIBS)
 set(QV_PLATFORM_SYSTEM_LIBS)
 set(QV_DEMO_SYSTEM_LIBS)

@@ -59,6 +59,9 @@ fi
 [ "$step" = test ] || { echo "usage: $0 build|test BUILD_DIR [LINUX_BUILD_DIR]" >&2; exit 2; }
 linux=${3:?the Linux build folder}
 prepare_wine || exit 1
+# One Wine server for the whole run, kept for a while after the last program
+# ends, rather than one started and stopped around each of them.
+wineserver -p20 >/dev/null 2>&1
 status=0
 ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300 || status=1
 

@@ -1,6 +1,7 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "shell/frame.h"
 #include "shell/options.h"
@@ -8,7 +9,8 @@
 #include "world/world.h"
 
 int main(int argc, char** argv) {
-    const Options options = ParseCommandLine(argc, argv);
+    Options options = ParseCommandLine(argc, argv);
+    FollowSession(options, std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("SteamDeck"));
     if (options.help) {
         std::fputs(GameUsage(), stdout);
         return 0;

@@ -69,14 +69,9 @@ double MedianInPlace(std::vector<float>& v) {
     return v[mid];
 }
 
-// The run ended because its ship and last sparks are gone, not by a request.
-bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }
-
 }  // namespace
 
 const char kProgram[] = "quorvane-demo: ";
-
-void Problem(const std::string& what) { std::fprintf(stderr, "%s%s\n", kProgram, what.c_str()); }
 
 double ShownSeconds(float delta) {
     return std::min((delta > 0.0f ? delta : 1.0f) / double{kRuleFrameRate}, 1.0);
@@ -90,7 +85,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
     DemoWriter writer;
     std::string error;
     if (!writer.Open(path, header, error)) {
-        Problem(path + ": " + error);
+        Fail(path + ": " + error);
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
@@ -102,7 +97,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
         writer.Discard();
         return 1;
     }
-    RecordingFeed feed(writer, nullptr, Problem);
+    RecordingFeed feed(writer, nullptr, Fail);
     LoopState loop;
     loop.feed = &feed;
     MakeLive(loop);
@@ -114,7 +109,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
     PrintDigest();
     Exit();
     if (!written) {
-        Problem(path + ": " + error);
+        Fail(error);
         return 1;
     }
     return 0;
@@ -124,7 +119,7 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     Demo demo;
     std::string error;
     if (!ReadDemo(path, demo, error)) {
-        Problem(path + ": " + error);
+        Fail(path + ": " + error);
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
@@ -190,14 +185,14 @@ int Soak(const SoakOptions& options) {
     DemoWriter writer;
     std::string error;
     if (!DemoWriter::CanWrite(options.demoPath, error)) {
-        Problem("soak: " + options.demoPath + ": " + error);
+        Fail(options.demoPath + ": " + error);
         return 1;
     }
     if (!StartWorld(header, options.headless, ol::Presentation())) return 1;
 
     auto beginDemo = [&] {
         if (writer.Open(options.demoPath, header, error)) return true;
-        Problem("soak: " + options.demoPath + ": " + error);
+        Fail(options.demoPath + ": " + error);
         return false;
     };
     // A run's demo is left for play only when a rule broke in it, or, for
@@ -206,7 +201,7 @@ int Soak(const SoakOptions& options) {
         if (!keep)
             writer.Discard();
         else if (!writer.Finish(error))
-            Problem("soak: " + options.demoPath + ": " + error);
+            Fail(options.demoPath + ": " + error);
     };
     if (!beginDemo()) {
         Exit();
@@ -214,7 +209,7 @@ int Soak(const SoakOptions& options) {
     }
     const BotStyle style = options.heavy ? BotStyle::Heavy : BotStyle::Soak;
     auto bot = std::make_unique<Bot>(header.seed, style);
-    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
+    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), Fail);
     LoopState loop;
     loop.feed = feed.get();
     Peaks peaks;
@@ -232,7 +227,7 @@ int Soak(const SoakOptions& options) {
                 break;
             }
             bot = std::make_unique<Bot>(header.seed, style);
-            feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
+            feed = std::make_unique<RecordingFeed>(writer, bot.get(), Fail);
             loop = LoopState();
             loop.feed = feed.get();
         }
@@ -242,9 +237,9 @@ int Soak(const SoakOptions& options) {
         const std::string broken = BrokenRule();
         if (!broken.empty()) {
             endDemo(true);
-            Problem("soak: frame " + std::to_string(frame + 1) + " (run " +
-                    std::to_string(run + 1) + ", its frame " + std::to_string(writer.Frames()) +
-                    "): " + broken + "; " + options.demoPath + " replays it");
+            Fail("frame " + std::to_string(frame + 1) + " (run " + std::to_string(run + 1) +
+                 ", its frame " + std::to_string(writer.Frames()) + "): " + broken + "; " +
+                 options.demoPath + " replays it");
             status = 1;
             ++frame;
             break;

@@ -7,6 +7,7 @@
 
 #include "ol/core/File.h"
 #include "ol/core/Png.h"
+#include "player/weapon.h"
 #include "shell/problems.h"
 #include "world/world.h"
 
@@ -21,7 +22,7 @@ struct NumberedSet {
 
 const NumberedSet kNumberedSets[] = {
     {"data/projectiles/", &BMPSHOT, 3},
-    {"data/weapons/", &BMPWEAPON, 5},
+    {"data/weapons/", &BMPWEAPON, kWeaponKinds},
     {"data/bonuses/", &BMPPOWERUP, 1},
     {"data/bombs/", &BMPBOMB, 1},
 };

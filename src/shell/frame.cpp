@@ -93,9 +93,8 @@ void ReadEscape() {
     if (Input.Held(IK_ESC)) Game = false;
 }
 
-// Survivors do not keep the run going once the ship and its last sparks are gone.
 void CheckRunOver() {
-    if (P1 == nullptr && Emitters.empty()) Game = false;
+    if (RunOverByItself()) Game = false;
 }
 
 // Only a player at the keyboard takes screenshots: a replayed Z (someone
@@ -225,3 +224,5 @@ void SaveScreenshot() {
     shot.CopyFromScreen(0, 0);
     SaveShot(shot, places);
 }
+
+bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }

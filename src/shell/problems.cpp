@@ -20,6 +20,8 @@ void Fail(const std::string& what) {
     std::fprintf(stderr, "%s%s\n", failPrefix.c_str(), what.c_str());
 }
 
+void Note(const std::string& what) { Fail(what); }
+
 void SetFailPrefix(const std::string& prefix) { failPrefix = prefix; }
 
 std::string ProgramProblem() {

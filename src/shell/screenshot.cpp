@@ -148,7 +148,7 @@ bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places) {
         std::string why;
         if (WriteInto(shot, places.folders[i], why)) {
             if (i != places.current)
-                Fail("screenshots go to " + places.folders[i] + "sshot.png (" + reasons + ")");
+                Note("screenshots go to " + places.folders[i] + "sshot.png (" + reasons + ")");
             places.current = i;
             return true;
         }

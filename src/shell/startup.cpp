@@ -44,9 +44,7 @@ void ResetWorld() {
 
 // The class ties the window to the installed menu entry; the demo program's
 // windows show the same game, so they share it and differ by name.
-void NameWindow() {
-    platform::NameWindowClass(ol::ProgramName().c_str(), "Quorvane");
-}
+void NameWindow() { platform::NameWindowClass(ol::ProgramName().c_str(), "Quorvane"); }
 
 void TellDesktop() {
     std::vector<std::string> icons;

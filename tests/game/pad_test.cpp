@@ -217,9 +217,9 @@ TEST(PadButtons, BackQuitsOnlyWhenHeldForASecond) {
         bool back;
         bool quits;
     } frames[] = {
-        {1000, false, false}, {1010, true, false},  {1500, true, false}, {2009, true, false},
-        {2010, true, true},   {2020, true, true},   {2030, false, false}, {2040, true, false},
-        {2500, false, false}, {2600, true, false},  {3599, true, false}, {3600, true, true},
+        {1000, false, false}, {1010, true, false}, {1500, true, false},  {2009, true, false},
+        {2010, true, true},   {2020, true, true},  {2030, false, false}, {2040, true, false},
+        {2500, false, false}, {2600, true, false}, {3599, true, false},  {3600, true, true},
         {90000, true, true},
     };
     PadMemory memory;

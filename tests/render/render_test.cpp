@@ -475,6 +475,7 @@ TEST_F(Render, BadInputsAreRefusedInOneLine) {
     }
     for (const char* args :
          {"render", "render a.qvd", "render a.qvd b.webm c.webm", "render a.qvd b.webm -scale 5",
+          "render a.qvd b.webm -scale 1",
           "render a.qvd b.webm --crf 64", "render a.qvd b.webm --crf", "render a.qvd b.webm -f",
           "render a.qvd b.webm -hi"}) {
         SCOPED_TRACE(args);

@@ -41,7 +41,7 @@ struct Failure {
     std::function<void(const fs::path& dir)> arrange;
     std::vector<std::string> args;  // the first names the program: "game" or "demo"
     std::vector<std::string> unsetEnv;
-    const char* display;  // nullptr: the test's own
+    const char* display;            // nullptr: the test's own
     std::vector<std::string> says;  // parts of the one line
     const char* never;              // what the line must not say, or nullptr
 };
@@ -52,6 +52,7 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
         fs::copy(kGame.parent_path() / "data", d / "data", fs::copy_options::recursive);
     };
     const std::string cut = (dir / "cut.qvd").string();
+    // clang-format off
     const Failure cases[] = {
         {"no display", fullData, {"game"}, {"DISPLAY"}, nullptr,
          {"cannot open the screen", "DISPLAY is not set"}, nullptr},
@@ -82,6 +83,7 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
          {"demo", "record", (dir / "f.qvd").string()}, {}, nullptr,
          {(dir / "f.qvd").string() + ": a folder, not a file"}, nullptr},
     };
+    // clang-format on
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(data);

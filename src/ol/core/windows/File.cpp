@@ -234,10 +234,10 @@ bool StillNamed(int fd, const char* path) {
     BY_HANDLE_FILE_INFORMATION a, b;
     // Wine forgets an open file's volume once the file is renamed (it reads
     // 0): the index, which it keeps, then stands alone.
-    const bool same = IdentityOf(named, a) && IdentityOf(HandleOf(fd), b) &&
-                      (a.dwVolumeSerialNumber == b.dwVolumeSerialNumber ||
-                       b.dwVolumeSerialNumber == 0) &&
-                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    const bool same =
+        IdentityOf(named, a) && IdentityOf(HandleOf(fd), b) &&
+        (a.dwVolumeSerialNumber == b.dwVolumeSerialNumber || b.dwVolumeSerialNumber == 0) &&
+        a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     CloseHandle(named);
     return same;
 }

@@ -2,7 +2,9 @@
 #include <allegro.h>
 #include <winalleg.h>
 
-#include "ol/gl/Backend.h"
+#include "ol/gl/Desktop.h"
+#include "ol/gl/DesktopFacts.h"
+#include "ol/gl/targets/Target.h"
 
 namespace ol {
 namespace backend {
@@ -81,13 +83,6 @@ bool PointerInWindow(int width, int height, int& x, int& y) {
     return true;
 }
 
-void AllowResizing(int, int) {
-    const HWND window = win_get_window();
-    if (window == nullptr) return;
-    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    SetWindowLongPtrW(window, GWL_STYLE, style | WS_THICKFRAME | WS_MAXIMIZEBOX);
-}
-
 bool CoversOutput() { return covering; }
 
 // A borderless window over the whole monitor, no mode switch; back to a
@@ -113,13 +108,81 @@ void AskToCover(bool on, int width, int height) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
 
+// A monitor as the desktop has it: where it stands, its size.
+RootArea AreaOf(const RECT& r) {
+    RootArea area;
+    area.x = r.left;
+    area.y = r.top;
+    area.width = r.right - r.left;
+    area.height = r.bottom - r.top;
+    return area;
+}
+
+bool PointerMonitor(RootArea& monitor) {
+    POINT p;
+    if (!GetCursorPos(&p)) return false;
+    monitor = MonitorHolding(p.x, p.y);
+    return monitor.width > 0 && monitor.height > 0;
+}
+
+RootArea MonitorHolding(int x, int y) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR on = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
+    return GetMonitorInfoW(on, &info) ? AreaOf(info.rcMonitor) : RootArea();
+}
+
+bool FramePlace(int& x, int& y) {
+    RECT r;
+    const HWND window = win_get_window();
+    if (window == nullptr || !GetWindowRect(window, &r)) return false;
+    x = r.left;
+    y = r.top;
+    return true;
+}
+
+// The monitor, its work area (without the task bar) and what a window's
+// frame adds, at the desktop's scale of 1.
+DesktopRoom RoomOn(const RootArea& monitor) {
+    DesktopRoom room;
+    room.monitorW = monitor.width;
+    room.monitorH = monitor.height;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR on =
+        MonitorFromPoint(POINT{monitor.x + monitor.width / 2, monitor.y + monitor.height / 2},
+                         MONITOR_DEFAULTTONEAREST);
+    if (GetMonitorInfoW(on, &info)) {
+        room.workW = info.rcWork.right - info.rcWork.left;
+        room.workH = info.rcWork.bottom - info.rcWork.top;
+    }
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    room.frameW = frame.right - frame.left;
+    room.frameH = frame.bottom - frame.top;
+    return room;
+}
+
+// The player and Windows may size the window (the smallest size is left to
+// Windows here); at covers a full screen's monitor at once.
+void MapWithHints(int, int, const RootArea* at) {
+    const HWND window = win_get_window();
+    if (window == nullptr) return;
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE, style | WS_THICKFRAME | WS_MAXIMIZEBOX);
+    if (at != nullptr) {
+        SetWindowLongPtrW(window, GWL_STYLE, (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
+        SetWindowPos(window, HWND_TOP, at->x, at->y, at->width, at->height,
+                     SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        covering = true;
+        return;
+    }
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
 // No X server: the view's frame is scaled by GL.
-bool StartServerScaling(int, int) { return false; }
-unsigned char* ServerFrame() { return nullptr; }
-void ShowServerFrame(const ViewRect&, int, int) {}
-bool ServerFrameShown() { return false; }
-void ForgetServerFrame() {}
-bool ReadServerFrame(int, int, int, int, int, unsigned char*) { return false; }
+FrameTarget* ServerScaledTarget() { return nullptr; }
 
 }  // namespace backend
 }  // namespace ol

@@ -2,17 +2,8 @@
 // OpenGL does not have.
 #include "ol/Offscreen.h"
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
 
 namespace ol {
-
-namespace backend {
-
-bool OffscreenLive() { return false; }
-void* OffscreenProc(const char*) { return nullptr; }
-void EndOffscreenFrame() {}
-
-}  // namespace backend
 
 OffscreenSurface::~OffscreenSurface() { Close(); }
 
