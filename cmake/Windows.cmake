@@ -44,12 +44,6 @@ target_compile_definitions(PkgConfig::SDL2 INTERFACE SDL_MAIN_HANDLED)
 set(OpenGL_GL_PREFERENCE LEGACY)
 find_package(OpenGL REQUIRED)
 
-# The kit's X server and EGL parts have no place here.
-set(QV_NOT_THIS_SYSTEM)
-foreach(file Glx.cpp Desktop.cpp DesktopFacts.cpp ServerScale.cpp targets/ServerScaled.cpp
-        targets/Offscreen.cpp)
-  list(APPEND QV_NOT_THIS_SYSTEM ${CMAKE_SOURCE_DIR}/src/ol/gl/${file})
-endforeach()
 set(QV_KIT_SYSTEM_LIBS)
 set(QV_PLATFORM_SYSTEM_LIBS)
 set(QV_DEMO_SYSTEM_LIBS)

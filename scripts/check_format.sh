@@ -9,7 +9,7 @@ cd "$root"
 # leaves this list once it is).
 unchecked=(
   src/ol/core/ElementaryTables.h
-  src/ol/gl/ServerScale.cpp
+  src/ol/gl/linux/ServerScale.cpp
   src/ol/gl/Setup.cpp
   src/platform/linux/keyplaces.cpp
   src/platform/pads.cpp

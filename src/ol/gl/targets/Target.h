@@ -75,7 +75,7 @@ void ContextMade(FrameTarget& target, int viewWidth, int viewHeight, int frameWi
                  int frameHeight);
 void ContextGone();
 
-// The off-screen surface (targets/Offscreen.cpp): whether its context is
+// The off-screen surface (targets/linux/Offscreen.cpp): whether its context is
 // current, and its GL entry points.
 bool OffscreenLive();
 void* OffscreenProc(const char* name);

@@ -4,7 +4,6 @@
 
 #include "ol/gl/Desktop.h"
 #include "ol/gl/DesktopFacts.h"
-#include "ol/gl/targets/Target.h"
 
 namespace ol {
 namespace backend {
@@ -180,9 +179,6 @@ void MapWithHints(int, int, const RootArea* at) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
-
-// No X server: the view's frame is scaled by GL.
-FrameTarget* ServerScaledTarget() { return nullptr; }
 
 }  // namespace backend
 }  // namespace ol
