@@ -198,6 +198,17 @@ int CreateNewFile(const std::string& path, std::string& why) {
         why = kBeingWritten;
         return -1;
     }
+    // A device's name (NUL, CON, COM1...) stands for the device in every
+    // folder, and cannot be removed: it is never opened for writing.
+    const HANDLE look = OpenToLookAt(wide);
+    if (look != INVALID_HANDLE_VALUE) {
+        const char* kind = KindOf(look);
+        CloseHandle(look);
+        if (kind != nullptr && std::strcmp(kind, "a folder, not a file") != 0) {
+            why = kind;
+            return -1;
+        }
+    }
     // A link is removed itself, never what it points to; a folder stays and
     // fails the creation below.
     if (!DeleteFileW(wide.c_str())) {
@@ -216,6 +227,13 @@ int CreateNewFile(const std::string& path, std::string& why) {
         const bool folder =
             attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         why = std::strerror(folder ? EISDIR : ErrnoOf(e));
+        return -1;
+    }
+    // A device's name (NUL, CON, COM1...) opens the device whatever the
+    // folder: never written into.
+    if (const char* kind = KindOf(h)) {
+        CloseHandle(h);
+        why = kind;
         return -1;
     }
     const int fd = Adopt(h, _O_RDWR);
