@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/sleep.h"
 #include "world/rate.h"
 
 namespace platform {
@@ -45,7 +46,7 @@ void PaceFrame() {
         due = now;
         return;
     }
-    if (now < due) std::this_thread::sleep_until(due);
+    if (now < due) SleepUntil(due);
 }
 
 void RestWhilePaused() {
