@@ -2,12 +2,16 @@
 
 #include <cstdio>
 
+#include "platform/process.h"
 #include "shell/frame.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "world/world.h"
 
 int main(int argc, char** argv) {
+    platform::KeepStandardStreams();
+    platform::LetWritesFail();
+    platform::FitToAddressSpace(platform::kWindowAddressSpaceMb);
     const Options options = ParseCommandLine(argc, argv);
     if (options.help) {
         std::fputs(GameUsage(), stdout);

@@ -61,6 +61,15 @@ const char* SealRecording() {
     return recording->Frames() == 0 ? "; nothing was recorded" : nullptr;
 }
 
+// The soak records every run: a write fault that meets each of them in turn
+// (a full disk, a file-size limit) is said once.
+void ProblemOnce(const std::string& what) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    Problem(what);
+}
+
 // Reorders v: the timings of a long demo are too many to copy.
 double MedianInPlace(std::vector<float>& v) {
     if (v.empty()) return 0.0;
@@ -201,12 +210,15 @@ int Soak(const SoakOptions& options) {
         return false;
     };
     // A run's demo is left for play only when a rule broke in it, or, for
-    // the last run, when --demo asked for it.
+    // the last run, when --demo asked for it; false when one to keep was not.
     auto endDemo = [&](bool keep) {
-        if (!keep)
+        if (!keep) {
             writer.Discard();
-        else if (!writer.Finish(error))
-            Problem("soak: " + options.demoPath + ": " + error);
+            return true;
+        }
+        if (writer.Finish(error)) return true;
+        Problem("soak: " + options.demoPath + ": " + error);
+        return false;
     };
     if (!beginDemo()) {
         Exit();
@@ -214,7 +226,7 @@ int Soak(const SoakOptions& options) {
     }
     const BotStyle style = options.heavy ? BotStyle::Heavy : BotStyle::Soak;
     auto bot = std::make_unique<Bot>(header.seed, style);
-    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
+    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), ProblemOnce);
     LoopState loop;
     loop.feed = feed.get();
     Peaks peaks;
@@ -232,7 +244,7 @@ int Soak(const SoakOptions& options) {
                 break;
             }
             bot = std::make_unique<Bot>(header.seed, style);
-            feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
+            feed = std::make_unique<RecordingFeed>(writer, bot.get(), ProblemOnce);
             loop = LoopState();
             loop.feed = feed.get();
         }
@@ -250,7 +262,7 @@ int Soak(const SoakOptions& options) {
             break;
         }
     }
-    if (writer.IsOpen()) endDemo(options.keepDemo);
+    if (writer.IsOpen() && !endDemo(options.keepDemo)) status = 1;
     std::printf("frames %ld\nruns %ld\n%s\n", frame, run + 1, peaks.Text().c_str());
     PrintDigest();
     Exit();

@@ -11,6 +11,7 @@
 #include "demo/commands.h"
 #include "demo/video.h"
 #include "ol/core/Util.h"
+#include "platform/process.h"
 #include "shell/ending.h"
 
 namespace {
@@ -143,6 +144,11 @@ int RenderCommand(const std::vector<std::string>& args) {
     }
     if (file.empty()) return Usage("no demo file given");
     if (video.empty()) return Usage("no video file given");
+    const std::string shortfall = platform::AddressSpaceShortfall(platform::kVideoAddressSpaceMb);
+    if (!shortfall.empty()) {
+        Problem(shortfall);
+        return 1;
+    }
     return RenderDemo(file, video, scale, crf);
 }
 
@@ -169,6 +175,7 @@ int SoakCommand(const std::vector<std::string>& args) {
             haveSeed = true;
         } else if (a == "--demo" && hasValue) {
             options.demoPath = args[++i];
+            if (options.demoPath.empty()) return Usage("--demo needs a file name");
             options.keepDemo = true;
         } else {
             return Usage("unknown or incomplete argument '" + a + "'");
@@ -181,6 +188,8 @@ int SoakCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::KeepStandardStreams();
+    platform::LetWritesFail();
     SetProgramName("quorvane-demo");
     // Each failure is said in the program's own one line; the kit's are for -v.
     ol::SetLogShown(false);
@@ -204,6 +213,8 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("no command given");
     const std::string command = args.front();
     args.erase(args.begin());
+    platform::FitToAddressSpace(command == "render" ? platform::kVideoAddressSpaceMb
+                                                    : platform::kWindowAddressSpaceMb);
     if (command == "record") return Record(args);
     if (command == "play") return ReplayCommand(args, Replay::Watch);
     if (command == "time") return ReplayCommand(args, Replay::Time);

@@ -114,6 +114,13 @@ void TakeOverStopSignals() {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+sigset_t MaskTakingStopSignals() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    for (int sig : kStopSignals) sigdelset(&mask, sig);
+    return mask;
+}
+
 bool StopRequested() { return stopRequested; }
 
 bool SuspendRequested() { return suspendRequested; }

@@ -5,15 +5,18 @@
 #include <malloc.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
+#include "platform/displayprobe.h"
 #include "platform/identity.h"
 #include "platform/keyplaces.h"
 #include "platform/pacing.h"
+#include "platform/process.h"
 #include "platform/refresh.h"
 #include "platform/screensaver.h"
 #include "platform/taps.h"
@@ -118,6 +121,40 @@ bool PrepareProcess(std::optional<unsigned> seed) {
     return true;
 }
 
+// The driver crashes where it runs out of address space, so a limit too
+// small for it is said before it starts.
+bool FitsTheAddressSpace() {
+    const std::string shortfall = platform::AddressSpaceShortfall(platform::kWindowAddressSpaceMb);
+    if (shortfall.empty()) return true;
+    Fail(shortfall);
+    return false;
+}
+
+// The first word with the X server, before anything of Xlib's in this
+// process: a server that refuses the connection or does not answer ends the
+// run in one line, and a stop signal ends the wait. Any other failure is
+// left to the start-up's own retries.
+bool DisplayAnswers() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') return true;
+    constexpr std::chrono::seconds kAnswerBound{5};
+    const platform::DisplayProbe probe =
+        platform::ProbeDisplay(kAnswerBound, MaskTakingStopSignals(), StopRequested);
+    const std::string display = std::string("the X display '") + name + "'";
+    switch (probe.answer) {
+    case platform::DisplayAnswer::Refused:
+        Fail(display + " refused the connection (check XAUTHORITY; the server said: " +
+             probe.reason + ")");
+        return false;
+    case platform::DisplayAnswer::Silent:
+    case platform::DisplayAnswer::Stopped:
+        Fail(display + " does not answer");
+        return false;
+    default:
+        return true;
+    }
+}
+
 // Keyboard, mouse and timer. Allegro installs stop handlers of its own, so
 // ours are put back afterwards, whether it started or not.
 bool StartAllegro() {
@@ -179,6 +216,8 @@ void HoldHeap() {
 
 bool Init(int width, int height, ol::Presentation presentation, std::optional<unsigned> seed) {
     if (!PrepareProcess(seed)) return false;
+    if (!FitsTheAddressSpace()) return false;
+    if (!DisplayAnswers()) return false;
     NameWindow();
     // Reading the keys' places is the first word with the X server.
     ol::Setup::CatchLostDisplay();
