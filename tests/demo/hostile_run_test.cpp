@@ -109,3 +109,44 @@ TEST_F(HostileRun, ADemoThatCouldNotBeKeptFailsTheSoak) {
 }
 
 }  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The software rasteriser and the encoder reserve address space for a thread
+// per core: render fits the rasteriser to a limit (ulimit -v), and says in one
+// line when the limit is too small. (Below some 100 MB the system's loader
+// cannot map the program's libraries at all, before any of it runs.)
+TEST_F(HostileRun, RenderUnderAnAddressSpaceLimitRunsOrSaysSoInOneLine) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+    qvtest::WriteBytes(Path("a.qvd"), EncodeDemo(demo_run::ShortDemo(20)));
+    for (const int mb : {400, 800, 1200, 2000}) {
+        SCOPED_TRACE(std::to_string(mb) + " MB");
+        const Result r = RunDemo("render " + Path("a.qvd") + " " + Path("a.webm"),
+                                 "ulimit -v " + std::to_string(mb * 1024) +
+                                     " && env -u LP_NUM_THREADS");
+        if (r.status == 0) {
+            EXPECT_GE(mb, 800);
+            EXPECT_TRUE(Contains(r.out, "video ")) << r.out;
+        } else {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+            EXPECT_TRUE(Contains(r.err, "address-space limit (ulimit -v) of " +
+                                            std::to_string(mb) + " MB is too small"))
+                << r.err;
+        }
+    }
+}
+
+}  // namespace
