@@ -151,9 +151,13 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     ol::FpsCounter::Start(kRuleFrameRate);
     const Clock::time_point start = Clock::now();
     Clock::time_point due = start;
+    unsigned long continued = 0;
     bool stopped = false;
     while (Game && !feed.Done()) {
         if (watching) {
+            // After a stop (Ctrl+Z, SIGSTOP) the replay goes on at its pace
+            // from where it stood, rather than rushing through the time stopped.
+            if (ContinuedSince(continued)) due = std::max(due, Clock::now());
             due += RecordedLength(demo.frames[feed.Played()].delta);
             if (!WaitWatching(due)) {
                 stopped = true;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "demo/demofile.h"
 #include "temp_dir.h"
 #include "window/game_process.h"
+#include "window/demo_writer.h"
 #include "window/own_x_server.h"
 #include "window/recorded_so_far.h"
 
@@ -150,6 +153,81 @@ TEST(ClosedStandardError, IsNotTakenByTheDemoBeingRecorded) {
     Demo recorded;
     std::string error;
     EXPECT_TRUE(ReadDemo(demo, recorded, error)) << error;
+}
+
+// SIGSTOP cannot be caught: the SIGCONT after it takes the stopped time out
+// of the frame timing, as Ctrl+Z does. Judged by the recorded Deltas: before,
+// the first measurement after the stop spanned it (at least 6 s over at most
+// 51 frames, a Delta of 10 or more).
+TEST(StoppedAndContinued, TheStoppedTimeIsNoFrameTime) {
+    qvtest::SkipLeakScanInChildren();
+    qvtest::TempDir temp{"qv_stopped"};
+    ASSERT_TRUE(temp.Ok());
+    const std::string demo = (temp.Path() / "s.qvd").string();
+    GameProcess recorder;
+    ASSERT_TRUE(recorder.Start({"record", demo}, qvtest::kDemo));
+    ASSERT_NE(recorder.FindWindow(), 0u) << recorder.Stderr();
+    const qvtest::RecordingWatch watch(demo);
+    ASSERT_TRUE(watch.Played(120));
+    ASSERT_TRUE(recorder.Signal(SIGSTOP));
+    qvtest::Sleep(6.0);
+    ASSERT_TRUE(recorder.Signal(SIGCONT));
+    ASSERT_TRUE(watch.Played(150));
+    ASSERT_TRUE(recorder.Signal(SIGTERM));
+    ASSERT_EQ(recorder.WaitExit(), 0) << recorder.Stderr();
+    Demo recorded;
+    std::string error;
+    ASSERT_TRUE(ReadDemo(demo, recorded, error)) << error;
+    float largest = 0.0f;
+    for (const DemoFrame& f : recorded.frames) largest = std::max(largest, f.delta);
+    EXPECT_GT(largest, 0.0f);
+    EXPECT_LT(largest, 5.0f);
+}
+
+// Whether the window shows anything but black: the first frame was drawn.
+bool ShowsAFrame(Window window) {
+    qvtest::XConnection x;
+    XWindowAttributes a{};
+    if (!x.Ok() || !XGetWindowAttributes(x.Raw(), window, &a)) return false;
+    XImage* image = XGetImage(x.Raw(), window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    bool lit = false;
+    for (int y = 0; y < a.height && !lit; y += 4)
+        for (int x = 0; x < a.width && !lit; x += 4) lit = (XGetPixel(image, x, y) & 0xffffff) != 0;
+    XDestroyImage(image);
+    return lit;
+}
+
+// A replay stopped (SIGSTOP) goes on at its pace after SIGCONT instead of
+// rushing through the frames due while it was stopped. After a first short
+// frame, frames of a second each: four stopped seconds would be four frames
+// at once.
+TEST(StoppedAndContinued, AReplayGoesOnAtItsPace) {
+    qvtest::SkipLeakScanInChildren();
+    qvtest::TempDir temp{"qv_stopped_play"};
+    ASSERT_TRUE(temp.Ok());
+    Demo demo;
+    DemoFrame frame;
+    frame.delta = 1.0f;
+    demo.frames.push_back(frame);
+    frame.delta = 85.0f;
+    demo.frames.insert(demo.frames.end(), 20, frame);
+    const std::string slow = qvtest::WriteBytes(temp.Path() / "slow.qvd", EncodeDemo(demo));
+    GameProcess player;
+    ASSERT_TRUE(player.Start({"play", slow}, qvtest::kDemo));
+    const Window window = player.FindWindow();
+    ASSERT_NE(window, 0u) << player.Stderr();
+    ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] { return ShowsAFrame(window); }));
+    ASSERT_TRUE(player.Signal(SIGSTOP));
+    qvtest::Sleep(4.0);
+    ASSERT_TRUE(player.Signal(SIGCONT));
+    qvtest::Sleep(0.5);
+    ASSERT_TRUE(player.Signal(SIGTERM));
+    ASSERT_EQ(player.WaitExit(), 0) << player.Stderr();
+    const std::string out = player.Stdout();
+    unsigned played = 99;
+    ASSERT_EQ(std::sscanf(out.c_str(), "frames %u of 21", &played), 1) << out;
+    EXPECT_LE(played, 2u) << out;
 }
 
 // The software rasteriser reserves address space for a thread per core: the
