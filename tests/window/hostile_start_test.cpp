@@ -230,6 +230,36 @@ TEST(StoppedAndContinued, AReplayGoesOnAtItsPace) {
     EXPECT_LE(played, 2u) << out;
 }
 
+// A file-size limit (ulimit -f) fails a screenshot's write with EFBIG, which
+// is said as any failed save is, once; the game plays on and ends cleanly.
+TEST(FileSizeLimit, AScreenshotThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
+    qvtest::SkipLeakScanInChildren();
+    qvtest::TempDir temp{"qv_fsize"};
+    ASSERT_TRUE(temp.Ok());
+    namespace fs = std::filesystem;
+    // A copy of the game beside its data, so that its screenshots go there.
+    fs::copy_file(kGame, temp.Path() / "quorvane");
+    fs::copy(kGame.parent_path() / "data", temp.Path() / "data", fs::copy_options::recursive);
+    fs::create_directory(temp.Path() / "home");
+    GameProcess game;
+    ASSERT_TRUE(game.Start({"-c", "ulimit -f 2 && HOME='" + (temp.Path() / "home").string() +
+                                      "' exec '" + (temp.Path() / "quorvane").string() + "'"},
+                           "/bin/sh"));
+    ASSERT_NE(game.FindWindow(), 0u) << game.Stderr();
+    ASSERT_TRUE(game.Point(700, 520));
+    ASSERT_TRUE(game.KeyDown("z"));
+    ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] {
+        return Contains(game.Stderr(), "cannot save a screenshot") || !game.Running();
+    })) << game.Stderr();
+    ASSERT_TRUE(game.KeyUp("z"));
+    ASSERT_TRUE(game.KeyDown("Escape"));
+    EXPECT_EQ(game.WaitExit(), 0) << game.Stderr();
+    game.KeyUp("Escape");
+    ExpectOneLineSaying(game.Stderr(), {"cannot save a screenshot", "File too large"});
+    EXPECT_FALSE(fs::exists(temp.Path() / "sshot.png.part"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "sshot.png"));
+}
+
 // The software rasteriser reserves address space for a thread per core: the
 // game fits it to a limit, and says in one line when the limit is too small.
 TEST(AddressSpaceLimit, TheGameRunsOrSaysSoInOneLine) {
