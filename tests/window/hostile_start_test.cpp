@@ -260,6 +260,24 @@ TEST(FileSizeLimit, AScreenshotThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
     EXPECT_FALSE(fs::exists(temp.Path() / "sshot.png"));
 }
 
+// Without MIT-SHM the server cannot scale frames; asking Xlib about it by its
+// own call printed a line of Xlib's at every start.
+TEST(NoSharedMemory, LeavesNoLineOfXlibs) {
+    qvtest::SkipLeakScanInChildren();
+    OwnXServer server("1024x768x24", {"-extension", "MIT-SHM"});
+    ASSERT_TRUE(server.Ok());
+    GameProcess game;
+    game.display = server.display;
+    ASSERT_TRUE(game.Start({"-f", "-v"}));
+    ASSERT_NE(game.FindWindow(), 0u) << game.Stderr();
+    ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] {
+        return Contains(game.Stderr(), "cannot scale frames") || !game.Running();
+    })) << game.Stderr();
+    ASSERT_TRUE(game.Signal(SIGTERM));
+    EXPECT_EQ(game.WaitExit(), 0) << game.Stderr();
+    EXPECT_FALSE(Contains(game.Stderr(), "Xlib")) << game.Stderr();
+}
+
 // The software rasteriser reserves address space for a thread per core: the
 // game fits it to a limit, and says in one line when the limit is too small.
 TEST(AddressSpaceLimit, TheGameRunsOrSaysSoInOneLine) {
