@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "shell/frame.h"
 #include "shell/options.h"
+#include "shell/problems.h"
 #include "shell/startup.h"
 #include "world/world.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.error.empty()) {
-        std::fprintf(stderr, "quorvane: %s\n", options.error.c_str());
+        std::fprintf(stderr, "quorvane: %s\n", OnOneLine(options.error).c_str());
         return 2;
     }
     // The game says each failure in its own one line; the kit's lines are for -v.

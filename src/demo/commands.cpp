@@ -85,7 +85,9 @@ bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }
 
 const char kProgram[] = "quorvane-demo: ";
 
-void Problem(const std::string& what) { std::fprintf(stderr, "%s%s\n", kProgram, what.c_str()); }
+void Problem(const std::string& what) {
+    std::fprintf(stderr, "%s%s\n", kProgram, OnOneLine(what).c_str());
+}
 
 double ShownSeconds(float delta) {
     return std::min((delta > 0.0f ? delta : 1.0f) / double{kRuleFrameRate}, 1.0);

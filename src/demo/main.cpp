@@ -13,6 +13,7 @@
 #include "ol/core/Util.h"
 #include "platform/process.h"
 #include "shell/ending.h"
+#include "shell/problems.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const char* const kUsage =
     "own diagnostics.\n";
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "quorvane-demo: %s\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "quorvane-demo: %s\n%s", OnOneLine(problem).c_str(), kUsage);
     return 2;
 }
 

@@ -17,7 +17,21 @@ std::string DisplayName() {
 }  // namespace
 
 void Fail(const std::string& what) {
-    std::fprintf(stderr, "%s%s\n", failPrefix.c_str(), what.c_str());
+    std::fprintf(stderr, "%s\n", OnOneLine(failPrefix + what).c_str());
+}
+
+std::string OnOneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else
+            line += c;
+    }
+    return line;
 }
 
 void SetFailPrefix(const std::string& prefix) { failPrefix = prefix; }

@@ -150,3 +150,24 @@ TEST_F(HostileRun, RenderUnderAnAddressSpaceLimitRunsOrSaysSoInOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name holding a line break is shown with it escaped, so that the one line
+// stays one.
+TEST(NamesWithALineBreak, AreShownEscapedOnOneLine) {
+    qvtest::TempDir temp{"qv_newline"};
+    ASSERT_TRUE(temp.Ok());
+    const std::string name = (temp.Path() / "a\nb.qvd").string();
+    for (const std::string& args : {"play '" + name + "' --headless",
+                                    "soak --frames 10 --seed 1 --headless --demo '" +
+                                        (temp.Path() / "gone\nfolder/x.qvd").string() + "'"}) {
+        SCOPED_TRACE(args);
+        const Result r = RunDemo(args);
+        EXPECT_EQ(r.status, 1);
+        ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_TRUE(Contains(r.err, "\\n")) << r.err;
+    }
+}
+
+}  // namespace
