@@ -69,6 +69,14 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
              fs::resize_file(data / "weapons/1.png", fs::file_size(data / "weapons/1.png") / 2);
          },
          {"game"}, {}, nullptr, {"data/weapons/1.png (damaged: "}, "missing"},
+        // A folder that cannot be searched, as a loop of links cannot, even for root.
+        {"unreadable weapons folder",
+         [&](const fs::path& d) {
+             fullData(d);
+             fs::remove_all(data / "weapons");
+             fs::create_directory_symlink("weapons", data / "weapons");
+         },
+         {"game"}, {}, nullptr, {"data/weapons/1.png (unreadable: "}, "missing"},
         {"bad demo",
          [&](const fs::path&) {
              Demo demo;
