@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 
@@ -155,11 +156,17 @@ bool DisplayAnswers() {
     }
 }
 
+// Allegro's keyboard takes the user's locale (setlocale(LC_ALL, "")) for its
+// key names, as it starts and as the window opens; the numbers the programs print, which scripts read, keep the
+// point whatever the language.
+void KeepNumbersWithAPoint() { std::setlocale(LC_NUMERIC, "C"); }
+
 // Keyboard, mouse and timer. Allegro installs stop handlers of its own, so
 // ours are put back afterwards, whether it started or not.
 bool StartAllegro() {
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
     TakeOverStopSignals();
+    KeepNumbersWithAPoint();
     if (!started) {
         Fail("cannot open the screen: " + ProgramProblem());
         return false;
@@ -171,6 +178,7 @@ bool StartAllegro() {
 void StartAllegroWithoutDisplay() {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     TakeOverStopSignals();
+    KeepNumbersWithAPoint();
     Game = !StopRequested();
 }
 
@@ -231,6 +239,7 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     // A run already ended has no use for a window or its assets.
     if (!Game) return true;
     if (!OpenWindow(width, height, presentation)) return false;
+    KeepNumbersWithAPoint();
     TellDesktop();
     StartPacingToScreen();
     KeepScreenSize(width, height);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,34 @@ TEST(NoSharedMemory, LeavesNoLineOfXlibs) {
     ASSERT_TRUE(game.Signal(SIGTERM));
     EXPECT_EQ(game.WaitExit(), 0) << game.Stderr();
     EXPECT_FALSE(Contains(game.Stderr(), "Xlib")) << game.Stderr();
+}
+
+// Allegro's keyboard takes the user's locale; what the programs print keeps
+// the point (bench scripts read these numbers), here under German.
+TEST(UsersLocale, NumbersAreAlwaysPrintedWithAPoint) {
+    qvtest::SkipLeakScanInChildren();
+    qvtest::TempDir temp{"qv_locale"};
+    ASSERT_TRUE(temp.Ok());
+    int made = -1;
+    qvtest::Shell("localedef -i de_DE -f UTF-8 '" + (temp.Path() / "de_DE.UTF-8").string() +
+                      "' >/dev/null 2>&1",
+                  &made);
+    if (made != 0 && made != 1) GTEST_SKIP() << "no locale sources to make de_DE from";
+    const std::string demo = std::string(QV_TEST_DEMOS) + "/played.qvd";
+    int status = -1;
+    const std::string out = qvtest::Shell("LOCPATH='" + temp.Path().string() +
+                                              "' LC_ALL=de_DE.UTF-8 '" + qvtest::kDemo +
+                                              "' time '" + demo + "' 2>/dev/null",
+                                          &status);
+    ASSERT_EQ(status, 0) << out;
+    double seconds = 0.0;
+    char after = 0;
+    const size_t at = out.find("seconds ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "seconds %lf%c", &seconds, &after), 2) << out;
+    EXPECT_EQ(after, '\n') << out;
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_FALSE(std::regex_search(out, std::regex("[0-9],[0-9]"))) << out;
 }
 
 // The software rasteriser reserves address space for a thread per core: the
