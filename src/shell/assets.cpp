@@ -147,6 +147,18 @@ void ReleaseBitmap(ol::Bitmap*& bitmap) {
     bitmap = nullptr;
 }
 
+// The background is drawn in tiles over the whole world: one of a few pixels
+// would be a million tiles a frame.
+void NoteTinyBackground(std::vector<std::string>& missing) {
+    constexpr int kLeastSide = 16;
+    if (BmpBG == nullptr || !BmpBG->IsValid()) return;
+    if (BmpBG->Width() >= kLeastSide && BmpBG->Height() >= kLeastSide) return;
+    missing.push_back(std::string(kBackgroundFile) + " (damaged: " +
+                      std::to_string(BmpBG->Width()) + "x" + std::to_string(BmpBG->Height()) +
+                      " pixels, where a background has at least " + std::to_string(kLeastSide) +
+                      "x" + std::to_string(kLeastSide) + ")");
+}
+
 }  // namespace
 bool CheckDataFolder() {
     const std::string folder = ol::ResolvePath("data");
@@ -240,6 +252,7 @@ std::vector<std::string> MissingAssets() {
     }
     NoteBitmap(missing, BmpCursor, kCursorFile, kCursorAlphaFile);
     NoteBitmap(missing, BmpBG, kBackgroundFile);
+    NoteTinyBackground(missing);
     if (!FPSFONT.IsValid()) NoteFile(missing, kFpsFontFile);
     if (!MFont.IsValid()) NoteFile(missing, kMainFontFile);
     return missing;
