@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -38,9 +39,25 @@ void KeepStandardStreams() {
     }
 }
 
+namespace {
+
+// In a child about to run another program (the bus's unixexec, a launcher):
+// it starts as a program run from a shell would, whatever thread forked it.
+void StartChildClean() {
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGXFSZ, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+}
+
+}  // namespace
+
 void LetWritesFail() {
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    static const bool registered = pthread_atfork(nullptr, nullptr, StartChildClean) == 0;
+    (void)registered;
 }
 
 void FitToAddressSpace(long neededMb) {

@@ -11,6 +11,8 @@ void KeepStandardStreams();
 
 // A file-size limit (ulimit -f) and a reader gone from a pipe make writes fail
 // (EFBIG, EPIPE) for the writer to handle, instead of killing the process.
+// A child forked from any thread starts with no signal blocked and these two
+// back to their defaults.
 void LetWritesFail();
 
 // Address space a program needs below the software rasteriser's threads, in

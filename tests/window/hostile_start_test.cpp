@@ -307,6 +307,45 @@ TEST(UsersLocale, NumbersAreAlwaysPrintedWithAPoint) {
     EXPECT_FALSE(std::regex_search(out, std::regex("[0-9],[0-9]"))) << out;
 }
 
+// A program the game starts (here a session bus by unixexec:) starts as one
+// run from a shell: no signal blocked whichever thread started it, and the
+// game's SIGPIPE ignored is not its.
+TEST(StartedPrograms, BeginWithTheSignalsAsAShellGivesThem) {
+    qvtest::SkipLeakScanInChildren();
+    qvtest::TempDir temp{"qv_unixexec"};
+    ASSERT_TRUE(temp.Ok());
+    const std::string folder = temp.Path().string();
+    const std::string script = folder + "/bus.sh";
+    std::ofstream(script) << "#!/bin/sh\ngrep -E 'SigBlk|SigIgn' /proc/$$/status >" << folder
+                          << "/signals.part\necho $$ >" << folder << "/pid\nmv " << folder
+                          << "/signals.part " << folder << "/signals\nexec sleep 60\n";
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unixexec:path=" + script).c_str(), 1);
+    GameProcess game;
+    ASSERT_TRUE(game.Start({}));
+    const bool started = qvtest::WaitFor(
+        qvtest::kStartSeconds, [&] { return std::ifstream(folder + "/signals").good(); });
+    game.Signal(SIGTERM);
+    game.WaitExit();
+    std::ifstream pidFile(folder + "/pid");
+    long pid = 0;
+    if (pidFile >> pid && pid > 0) kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(started) << game.Stderr();
+    std::ifstream in(folder + "/signals");
+    std::string line;
+    while (std::getline(in, line)) {
+        SCOPED_TRACE(line);
+        const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+        if (line.rfind("SigBlk:", 0) == 0) {
+            EXPECT_EQ(mask, 0u);
+        }
+        if (line.rfind("SigIgn:", 0) == 0) {
+            EXPECT_EQ((mask >> (SIGPIPE - 1)) & 1u, 0u);
+            EXPECT_EQ((mask >> (SIGXFSZ - 1)) & 1u, 0u);
+        }
+    }
+}
+
 // The software rasteriser reserves address space for a thread per core: the
 // game fits it to a limit, and says in one line when the limit is too small.
 TEST(AddressSpaceLimit, TheGameRunsOrSaysSoInOneLine) {
