@@ -16,10 +16,28 @@ using Clock = std::chrono::steady_clock;
 
 // In the child: Xlib (its XCB, in fact) writes a refusal's reason to
 // standard error, which is the pipe here.
+constexpr int kConnected = 0, kNotConnected = 1, kNoDescriptors = 3, kNoMemory = 4;
+
 [[noreturn]] void Connect(int said) {
     dup2(said, STDERR_FILENO);
+    errno = 0;
     Display* dpy = XOpenDisplay(nullptr);
-    _exit(dpy != nullptr ? 0 : 1);
+    if (dpy != nullptr) _exit(kConnected);
+    _exit(errno == EMFILE || errno == ENFILE ? kNoDescriptors
+          : errno == ENOMEM                  ? kNoMemory
+                                             : kNotConnected);
+}
+
+// A shortage that keeps the probe itself from being made, or false.
+bool Shortage(int error, DisplayProbe& probe) {
+    if (error == EMFILE || error == ENFILE)
+        probe.reason = "too many open files";
+    else if (error == ENOMEM || error == EAGAIN)
+        probe.reason = "out of memory";
+    else
+        return false;
+    probe.answer = DisplayAnswer::Short;
+    return true;
 }
 
 // Closes the pipe's end and ends the child on every path.
@@ -55,13 +73,20 @@ DisplayProbe ProbeDisplay(std::chrono::milliseconds bound, const sigset_t& waitM
                           bool (*stopAsked)()) {
     DisplayProbe probe;
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return probe;
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        Shortage(errno, probe);
+        return probe;
+    }
     Child child;
     child.pid = fork();
     if (child.pid == 0) Connect(ends[1]);
+    const int forkError = errno;
     close(ends[1]);
     child.heard = ends[0];
-    if (child.pid < 0) return probe;
+    if (child.pid < 0) {
+        Shortage(forkError, probe);
+        return probe;
+    }
     const Clock::time_point end = Clock::now() + bound;
     std::string said;
     for (;;) {
@@ -88,7 +113,10 @@ DisplayProbe ProbeDisplay(std::chrono::milliseconds bound, const sigset_t& waitM
         if (said.size() < 1024) said.append(buffer, static_cast<size_t>(n));
     }
     child.Reap();
-    const bool made = WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
+    const int status = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : kNotConnected;
+    if (status == kNoDescriptors && Shortage(EMFILE, probe)) return probe;
+    if (status == kNoMemory && Shortage(ENOMEM, probe)) return probe;
+    const bool made = status == kConnected;
     probe.reason = Trimmed(said);
     probe.answer = made                   ? DisplayAnswer::Answered
                    : probe.reason.empty() ? DisplayAnswer::Unreachable

@@ -15,11 +15,12 @@ enum class DisplayAnswer {
     Refused,      // the server turned the connection down (its reason given)
     Silent,       // no answer within the bound
     Stopped,      // the wait was ended by stopAsked
+    Short,        // out of descriptors or memory here (the reason in words)
 };
 
 struct DisplayProbe {
     DisplayAnswer answer = DisplayAnswer::Unreachable;
-    std::string reason;  // the server's words for a refusal
+    std::string reason;  // the server's words for a refusal, or the shortage
 };
 
 // Opens and closes a connection to DISPLAY's server in a child process,

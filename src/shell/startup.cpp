@@ -151,6 +151,9 @@ bool DisplayAnswers() {
     case platform::DisplayAnswer::Stopped:
         Fail(display + " does not answer");
         return false;
+    case platform::DisplayAnswer::Short:
+        Fail("cannot open the screen: " + probe.reason);
+        return false;
     default:
         return true;
     }

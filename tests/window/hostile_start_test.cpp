@@ -346,6 +346,25 @@ TEST(StartedPrograms, BeginWithTheSignalsAsAShellGivesThem) {
     }
 }
 
+// Short of descriptors (ulimit -n), every call fails in its own way; the line
+// names the shortage, not a display out of reach or a damaged file.
+TEST(DescriptorLimit, TheLineSaysTooManyOpenFiles) {
+    qvtest::SkipLeakScanInChildren();
+    for (const int limit : {4, 5, 6}) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+        GameProcess game;
+        // Only the three standard streams open, as from a terminal.
+        ASSERT_TRUE(game.Start({"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " +
+                                          std::to_string(limit) + " && exec '" + kGame.string() +
+                                          "'"},
+                               "/bin/sh"));
+        EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
+        ExpectOneLineSaying(game.Stderr(), {"too many open files"});
+        EXPECT_FALSE(Contains(game.Stderr(), "cannot be reached")) << game.Stderr();
+        EXPECT_FALSE(Contains(game.Stderr(), "damaged")) << game.Stderr();
+    }
+}
+
 // The software rasteriser reserves address space for a thread per core: the
 // game fits it to a limit, and says in one line when the limit is too small.
 TEST(AddressSpaceLimit, TheGameRunsOrSaysSoInOneLine) {
