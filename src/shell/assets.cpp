@@ -153,10 +153,10 @@ void NoteTinyBackground(std::vector<std::string>& missing) {
     constexpr int kLeastSide = 16;
     if (BmpBG == nullptr || !BmpBG->IsValid()) return;
     if (BmpBG->Width() >= kLeastSide && BmpBG->Height() >= kLeastSide) return;
-    missing.push_back(std::string(kBackgroundFile) + " (damaged: " +
-                      std::to_string(BmpBG->Width()) + "x" + std::to_string(BmpBG->Height()) +
-                      " pixels, where a background has at least " + std::to_string(kLeastSide) +
-                      "x" + std::to_string(kLeastSide) + ")");
+    missing.push_back(
+        std::string(kBackgroundFile) + " (damaged: " + std::to_string(BmpBG->Width()) + "x" +
+        std::to_string(BmpBG->Height()) + " pixels, where a background has at least " +
+        std::to_string(kLeastSide) + "x" + std::to_string(kLeastSide) + ")");
 }
 
 }  // namespace

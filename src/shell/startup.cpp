@@ -160,8 +160,8 @@ bool DisplayAnswers() {
 }
 
 // Allegro's keyboard takes the user's locale (setlocale(LC_ALL, "")) for its
-// key names, as it starts and as the window opens; the numbers the programs print, which scripts read, keep the
-// point whatever the language.
+// key names, as it starts and as the window opens; the numbers the programs
+// print, which scripts read, keep the point whatever the language.
 void KeepNumbersWithAPoint() { std::setlocale(LC_NUMERIC, "C"); }
 
 // Keyboard, mouse and timer. Allegro installs stop handlers of its own, so
@@ -230,7 +230,8 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     if (!FitsTheAddressSpace()) return false;
     if (!DisplayAnswers()) return false;
     NameWindow();
-    // Reading the keys' places is the first word with the X server.
+    // Reading the keys' places is this process's own first word with the X
+    // server (the probe's was a child's).
     ol::Setup::CatchLostDisplay();
     platform::ReadKeysByPlace();
     if (!StartAllegro()) return false;

@@ -1,6 +1,6 @@
-// quorvane-demo started in a hostile place: a file-size limit, a reader gone from its pipe, a demo name it cannot use.
-// Each run either does its work or says in one line why not, and its status
-// tells which.
+// quorvane-demo started in a hostile place: a file-size limit, a reader gone
+// from its pipe, a demo name it cannot use, a small address space. Each run
+// either does its work or says in one line why not, and its status tells which.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -51,8 +51,8 @@ protected:
 TEST_F(HostileRun, AFileSizeLimitIsAFailedWriteNotADeath) {
     const std::vector<unsigned char> old = EncodeDemo(demo_run::ShortDemo(5));
     qvtest::WriteBytes(Path("d.qvd"), old);
-    const Result r = RunDemo("soak --frames 3000 --seed 1 --headless --demo " + Path("d.qvd"),
-                             "ulimit -f 4 &&");
+    const Result r =
+        RunDemo("soak --frames 3000 --seed 1 --headless --demo " + Path("d.qvd"), "ulimit -f 4 &&");
     EXPECT_EQ(r.status, 1) << r.err;
     const std::vector<std::string> lines = Lines(r.err);
     ASSERT_EQ(lines.size(), 2u) << r.err;
@@ -133,17 +133,17 @@ TEST_F(HostileRun, RenderUnderAnAddressSpaceLimitRunsOrSaysSoInOneLine) {
     qvtest::WriteBytes(Path("a.qvd"), EncodeDemo(demo_run::ShortDemo(20)));
     for (const int mb : {400, 800, 1200, 2000}) {
         SCOPED_TRACE(std::to_string(mb) + " MB");
-        const Result r = RunDemo("render " + Path("a.qvd") + " " + Path("a.webm"),
-                                 "ulimit -v " + std::to_string(mb * 1024) +
-                                     " && env -u LP_NUM_THREADS");
+        const Result r =
+            RunDemo("render " + Path("a.qvd") + " " + Path("a.webm"),
+                    "ulimit -v " + std::to_string(mb * 1024) + " && env -u LP_NUM_THREADS");
         if (r.status == 0) {
             EXPECT_GE(mb, 800);
             EXPECT_TRUE(Contains(r.out, "video ")) << r.out;
         } else {
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
-            EXPECT_TRUE(Contains(r.err, "address-space limit (ulimit -v) of " +
-                                            std::to_string(mb) + " MB is too small"))
+            EXPECT_TRUE(Contains(r.err, "address-space limit (ulimit -v) of " + std::to_string(mb) +
+                                            " MB is too small"))
                 << r.err;
         }
     }

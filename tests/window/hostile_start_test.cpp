@@ -91,8 +91,8 @@ protected:
         ASSERT_TRUE(MakeCookie(wrong, "fedcba9876543210fedcba9876543210"));
         // The test's own connections (the server's start) hold the cookie.
         setenv("XAUTHORITY", good.c_str(), 1);
-        server = std::make_unique<OwnXServer>("1024x768x24",
-                                              std::vector<std::string>{"-auth", good});
+        server =
+            std::make_unique<OwnXServer>("1024x768x24", std::vector<std::string>{"-auth", good});
         ASSERT_TRUE(server->Ok());
         qvtest::SkipLeakScanInChildren();
     }
@@ -100,8 +100,8 @@ protected:
     // An authority file holding cookie (32 hex digits) for every display.
     static bool MakeCookie(const std::string& file, const std::string& cookie) {
         // xauth's numeric form: any family, address and display number.
-        const std::string entry = "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 " +
-                                  cookie;
+        const std::string entry =
+            "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 " + cookie;
         int status = -1;
         qvtest::Shell("echo '" + entry + "' | xauth -q -f " + file + " nmerge - 2>&1", &status);
         return status == 0;
@@ -124,8 +124,8 @@ TEST_F(RefusingServer, ARefusalIsOneLineNamingItAndXauthority) {
         setenv("XAUTHORITY", good.c_str(), 1);
         EXPECT_EQ(game.WaitExit(), 1);
         const std::string err = game.Stderr();
-        ExpectOneLineSaying(err, {"'" + server->display + "' refused the connection",
-                                  "XAUTHORITY"});
+        ExpectOneLineSaying(err,
+                            {"'" + server->display + "' refused the connection", "XAUTHORITY"});
         EXPECT_FALSE(Contains(err, "cannot be reached")) << err;
     }
 }
@@ -141,9 +141,8 @@ TEST(ClosedStandardError, IsNotTakenByTheDemoBeingRecorded) {
     const std::string demo = (temp.Path() / "e.qvd").string();
     GameProcess recorder;
     recorder.display = server.display;
-    ASSERT_TRUE(recorder.Start({"-c", "exec '" + qvtest::kDemo + "' record '" + demo +
-                                          "' -scale 4 2>&-"},
-                               "/bin/sh"));
+    ASSERT_TRUE(recorder.Start(
+        {"-c", "exec '" + qvtest::kDemo + "' record '" + demo + "' -scale 4 2>&-"}, "/bin/sh"));
     ASSERT_NE(recorder.FindWindow(), 0u);
     // On the old order the line is the .part's first bytes, and no frames follow.
     ASSERT_TRUE(qvtest::WaitFor(qvtest::kStartSeconds, [&] {
@@ -292,10 +291,10 @@ TEST(UsersLocale, NumbersAreAlwaysPrintedWithAPoint) {
     if (made != 0 && made != 1) GTEST_SKIP() << "no locale sources to make de_DE from";
     const std::string demo = std::string(QV_TEST_DEMOS) + "/played.qvd";
     int status = -1;
-    const std::string out = qvtest::Shell("LOCPATH='" + temp.Path().string() +
-                                              "' LC_ALL=de_DE.UTF-8 '" + qvtest::kDemo +
-                                              "' time '" + demo + "' 2>/dev/null",
-                                          &status);
+    const std::string out =
+        qvtest::Shell("LOCPATH='" + temp.Path().string() + "' LC_ALL=de_DE.UTF-8 '" +
+                          qvtest::kDemo + "' time '" + demo + "' 2>/dev/null",
+                      &status);
     ASSERT_EQ(status, 0) << out;
     double seconds = 0.0;
     char after = 0;
@@ -323,8 +322,8 @@ TEST(StartedPrograms, BeginWithTheSignalsAsAShellGivesThem) {
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unixexec:path=" + script).c_str(), 1);
     GameProcess game;
     ASSERT_TRUE(game.Start({}));
-    const bool started = qvtest::WaitFor(
-        qvtest::kStartSeconds, [&] { return std::ifstream(folder + "/signals").good(); });
+    const bool started = qvtest::WaitFor(qvtest::kStartSeconds,
+                                         [&] { return std::ifstream(folder + "/signals").good(); });
     game.Signal(SIGTERM);
     game.WaitExit();
     std::ifstream pidFile(folder + "/pid");
@@ -354,10 +353,10 @@ TEST(DescriptorLimit, TheLineSaysTooManyOpenFiles) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
         GameProcess game;
         // Only the three standard streams open, as from a terminal.
-        ASSERT_TRUE(game.Start({"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " +
-                                          std::to_string(limit) + " && exec '" + kGame.string() +
-                                          "'"},
-                               "/bin/sh"));
+        ASSERT_TRUE(
+            game.Start({"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " +
+                                  std::to_string(limit) + " && exec '" + kGame.string() + "'"},
+                       "/bin/sh"));
         EXPECT_EQ(game.WaitExit(), 1) << game.Stderr();
         ExpectOneLineSaying(game.Stderr(), {"too many open files"});
         EXPECT_FALSE(Contains(game.Stderr(), "cannot be reached")) << game.Stderr();
@@ -372,9 +371,9 @@ TEST(AddressSpaceLimit, TheGameRunsOrSaysSoInOneLine) {
     for (const int mb : {50, 400, 800, 1200, 2000}) {
         SCOPED_TRACE(std::to_string(mb) + " MB");
         GameProcess game;
-        ASSERT_TRUE(game.Start({"-c", "ulimit -v " + std::to_string(mb * 1024) + " && exec " +
-                                          kGame.string()},
-                               "/bin/sh", {"LP_NUM_THREADS"}));
+        ASSERT_TRUE(game.Start(
+            {"-c", "ulimit -v " + std::to_string(mb * 1024) + " && exec " + kGame.string()},
+            "/bin/sh", {"LP_NUM_THREADS"}));
         if (game.FindWindow() != 0) {
             ASSERT_TRUE(game.Signal(SIGTERM));
             EXPECT_EQ(game.WaitExit(), 0) << game.Stderr();

@@ -28,9 +28,9 @@ public:
         if (child == 0) {
             close(told[0]);
             const std::string fd = std::to_string(told[1]);
-            std::vector<const char*> argv = {"Xvfb",     "-displayfd", fd.c_str(), "-screen",
-                                             "0",        screen.c_str(), "-nolisten", "tcp",
-                                             "-noreset"};
+            std::vector<const char*> argv = {"Xvfb",      "-displayfd", fd.c_str(),
+                                             "-screen",   "0",          screen.c_str(),
+                                             "-nolisten", "tcp",        "-noreset"};
             for (const std::string& arg : more) argv.push_back(arg.c_str());
             argv.push_back(nullptr);
             execvp("Xvfb", const_cast<char* const*>(argv.data()));

@@ -150,8 +150,7 @@ bool ConnectScaler(Scaler& s) {
     Bool pixmaps = False;
     // Asked for by name first: Xlib's own query prints a line where it is missing.
     int opcode = 0, shmEvent = 0, shmError = 0;
-    if (s.d == nullptr ||
-        !XQueryExtension(s.d, "MIT-SHM", &opcode, &shmEvent, &shmError) ||
+    if (s.d == nullptr || !XQueryExtension(s.d, "MIT-SHM", &opcode, &shmEvent, &shmError) ||
         !XShmQueryVersion(s.d, &major, &minor, &pixmaps) ||
         !XRenderQueryExtension(s.d, &event, &error)) {
         if (s.d != nullptr) XCloseDisplay(s.d);
