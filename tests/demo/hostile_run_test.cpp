@@ -15,6 +15,7 @@
 #include "demo/demofile.h"
 #include "demo/run_program.h"
 #include "window/demo_writer.h"
+#include "sanitized_build.h"
 #include "temp_dir.h"
 
 namespace {
@@ -112,17 +113,7 @@ TEST_F(HostileRun, ADemoThatCouldNotBeKeptFailsTheSoak) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using qvtest::kSanitized;
 
 // The software rasteriser and the encoder reserve address space for a thread
 // per core: render fits the rasteriser to a limit (ulimit -v), and says in one

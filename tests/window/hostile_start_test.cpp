@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "sanitized_build.h"
 #include "temp_dir.h"
 #include "window/game_process.h"
 #include "window/demo_writer.h"
@@ -28,17 +29,7 @@ using qvtest::kGame;
 using qvtest::Lines;
 using qvtest::OwnXServer;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using qvtest::kSanitized;
 
 // Every line on standard error is the game's one line, which says all of parts.
 void ExpectOneLineSaying(const std::string& err, const std::vector<std::string>& parts) {
