@@ -61,6 +61,15 @@ const char* SealRecording() {
     return recording->Frames() == 0 ? "; nothing was recorded" : nullptr;
 }
 
+// The soak records every run: a write fault that meets each of them in turn
+// (a full disk, a file-size limit) is said once.
+void ProblemOnce(const std::string& what) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    Fail(what);
+}
+
 // Reorders v: the timings of a long demo are too many to copy.
 double MedianInPlace(std::vector<float>& v) {
     if (v.empty()) return 0.0;
@@ -137,9 +146,13 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     ol::FpsCounter::Start(kRuleFrameRate);
     const Clock::time_point start = Clock::now();
     Clock::time_point due = start;
+    unsigned long continued = 0;
     bool stopped = false;
     while (Game && !feed.Done()) {
         if (watching) {
+            // After a stop (Ctrl+Z, SIGSTOP) the replay goes on at its pace
+            // from where it stood, rather than rushing through the time stopped.
+            if (ContinuedSince(continued)) due = std::max(due, Clock::now());
             due += RecordedLength(demo.frames[feed.Played()].delta);
             if (!WaitWatching(due)) {
                 stopped = true;
@@ -196,12 +209,15 @@ int Soak(const SoakOptions& options) {
         return false;
     };
     // A run's demo is left for play only when a rule broke in it, or, for
-    // the last run, when --demo asked for it.
+    // the last run, when --demo asked for it; false when one to keep was not.
     auto endDemo = [&](bool keep) {
-        if (!keep)
+        if (!keep) {
             writer.Discard();
-        else if (!writer.Finish(error))
-            Fail(options.demoPath + ": " + error);
+            return true;
+        }
+        if (writer.Finish(error)) return true;
+        Fail("soak: " + options.demoPath + ": " + error);
+        return false;
     };
     if (!beginDemo()) {
         Exit();
@@ -209,7 +225,7 @@ int Soak(const SoakOptions& options) {
     }
     const BotStyle style = options.heavy ? BotStyle::Heavy : BotStyle::Soak;
     auto bot = std::make_unique<Bot>(header.seed, style);
-    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), Fail);
+    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), ProblemOnce);
     LoopState loop;
     loop.feed = feed.get();
     Peaks peaks;
@@ -227,7 +243,7 @@ int Soak(const SoakOptions& options) {
                 break;
             }
             bot = std::make_unique<Bot>(header.seed, style);
-            feed = std::make_unique<RecordingFeed>(writer, bot.get(), Fail);
+            feed = std::make_unique<RecordingFeed>(writer, bot.get(), ProblemOnce);
             loop = LoopState();
             loop.feed = feed.get();
         }
@@ -245,7 +261,7 @@ int Soak(const SoakOptions& options) {
             break;
         }
     }
-    if (writer.IsOpen()) endDemo(options.keepDemo);
+    if (writer.IsOpen() && !endDemo(options.keepDemo)) status = 1;
     std::printf("frames %ld\nruns %ld\n%s\n", frame, run + 1, peaks.Text().c_str());
     PrintDigest();
     Exit();

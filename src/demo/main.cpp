@@ -11,6 +11,7 @@
 #include "demo/commands.h"
 #include "demo/video.h"
 #include "ol/core/Util.h"
+#include "platform/process.h"
 #include "shell/ending.h"
 #include "shell/options.h"
 #include "shell/problems.h"
@@ -38,7 +39,7 @@ const char* const kUsage =
     "own diagnostics.\n";
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "quorvane-demo: %s\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "quorvane-demo: %s\n%s", OnOneLine(problem).c_str(), kUsage);
     return 2;
 }
 
@@ -147,6 +148,11 @@ int RenderCommand(const std::vector<std::string>& args) {
     }
     if (file.empty()) return Usage("no demo file given");
     if (video.empty()) return Usage("no video file given");
+    const std::string shortfall = platform::AddressSpaceShortfall(platform::kVideoAddressSpaceMb);
+    if (!shortfall.empty()) {
+        Fail(shortfall);
+        return 1;
+    }
     return RenderDemo(file, video, scale, crf);
 }
 
@@ -173,6 +179,7 @@ int SoakCommand(const std::vector<std::string>& args) {
             haveSeed = true;
         } else if (a == "--demo" && hasValue) {
             options.demoPath = args[++i];
+            if (options.demoPath.empty()) return Usage("--demo needs a file name");
             options.keepDemo = true;
         } else {
             return Usage("unknown or incomplete argument '" + a + "'");
@@ -185,6 +192,8 @@ int SoakCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::KeepStandardStreams();
+    platform::LetWritesFail();
     SetProgramName("quorvane-demo");
     SetFailPrefix(kProgram);
     // Each failure is said in the program's own one line; the kit's are for -v.
@@ -209,6 +218,8 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("no command given");
     const std::string command = args.front();
     args.erase(args.begin());
+    platform::FitToAddressSpace(command == "render" ? platform::kVideoAddressSpaceMb
+                                                    : platform::kWindowAddressSpaceMb);
     if (command == "record") return Record(args);
     if (command == "play") return ReplayCommand(args, Replay::Watch);
     if (command == "time") return ReplayCommand(args, Replay::Time);

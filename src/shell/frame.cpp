@@ -37,12 +37,15 @@ std::chrono::steady_clock::time_point drawnAt;
 void YieldProcessor() { rest(0); }
 
 // Ctrl+Z: the pad's motors would run on while the process is stopped, so they
-// stop first. The time stopped is no frame time.
+// stop first. The time stopped, by Ctrl+Z or any other stop, is no frame time.
 void SuspendWhenAsked() {
-    if (!SuspendRequested()) return;
-    StopLiveRumble();
-    SuspendNow();
-    ol::FpsCounter::SkipTime();
+    static unsigned long continued = 0;
+    if (SuspendRequested()) {
+        StopLiveRumble();
+        SuspendNow();
+        ol::FpsCounter::SkipTime();
+    }
+    if (ContinuedSince(continued)) ol::FpsCounter::SkipTime();
 }
 
 // Time spent paused is no frame time: after a paused frame the counter

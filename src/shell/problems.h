@@ -7,6 +7,9 @@
 void Fail(const std::string& what);
 // Something worth saying that is not a failure: a fallback taken, where files go.
 void Note(const std::string& what);
+// text with each line break written as \n (a carriage return as \r), so
+// that a file name holding one leaves the message on one line.
+std::string OnOneLine(const std::string& text);
 // What Fail and Note put first from now on, e.g. a program name and the file
 // it was given.
 void SetFailPrefix(const std::string& prefix);

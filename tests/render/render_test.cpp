@@ -42,6 +42,7 @@ extern "C" {
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "world/world.h"
+#include "sanitized_build.h"
 #include "temp_dir.h"
 
 namespace {
@@ -784,13 +785,7 @@ TEST(TimeLeftOfARender, SettlesBeforeItIsShown) {
 
 // An encoder short of memory says so, not what its library's code means.
 TEST_F(Render, AnEncoderShortOfMemorySaysSo) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
-#endif
-#endif
+    if (qvtest::kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
     const std::string video = (dir / "big.webm").string();
     int said[2];
     ASSERT_EQ(pipe(said), 0);

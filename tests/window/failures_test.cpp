@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "ol/core/Png.h"
 #include "window/demo_writer.h"
 #include "window/game_process.h"
 #include "temp_dir.h"
@@ -70,6 +71,23 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
              fs::resize_file(data / "weapons/1.png", fs::file_size(data / "weapons/1.png") / 2);
          },
          {"game"}, {}, nullptr, {"data/weapons/1.png (damaged: "}, "missing"},
+        // A folder that cannot be searched, as a loop of links cannot, even for root.
+        {"unreadable weapons folder",
+         [&](const fs::path& d) {
+             fullData(d);
+             fs::remove_all(data / "weapons");
+             fs::create_directory_symlink("weapons", data / "weapons");
+         },
+         {"game"}, {}, nullptr, {"data/weapons/1.png (unreadable: "}, "missing"},
+        {"tiny background",
+         [&](const fs::path& d) {
+             fullData(d);
+             ol::Image dot;
+             dot.width = dot.height = 1;
+             dot.rgba = {10, 20, 30, 255};
+             ol::WritePng((data / "backgrounds/1.png").string(), dot);
+         },
+         {"game"}, {}, nullptr, {"data/backgrounds/1.png (damaged: 1x1 pixels"}, "missing"},
         {"bad demo",
          [&](const fs::path&) {
              Demo demo;

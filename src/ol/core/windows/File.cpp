@@ -352,10 +352,15 @@ int CanRead(const std::string& path, bool folder) {
     return 0;
 }
 
+bool OutOfDescriptors() { return false; }
+
 bool Exists(const std::string& path) {
     std::wstring wide;
-    return !EmbeddedNul(path) && Widen(path, wide) &&
-           GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (EmbeddedNul(path) || !Widen(path, wide)) return false;
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD e = GetLastError();
+    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND && e != ERROR_INVALID_NAME &&
+           e != ERROR_BAD_PATHNAME && e != ERROR_DIRECTORY;
 }
 
 }  // namespace ol
