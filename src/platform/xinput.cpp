@@ -32,7 +32,8 @@ bool TakePresses() {
 // burst in Xlib's queue; a frame takes a few calls' worth at most.
 constexpr int kMostHandlerCalls = 8;
 
-// With how, XEventsQueued's QueuedAlready or QueuedAfterReading.
+// With how, XEventsQueued's QueuedAlready (in Xlib's queue) or
+// QueuedAfterReading (also what the connection holds, read without waiting).
 bool EventsQueued(Display* d, int how = QueuedAlready) {
     XLOCK();
     const bool queued = XEventsQueued(d, how) > 0;
@@ -40,13 +41,11 @@ bool EventsQueued(Display* d, int how = QueuedAlready) {
     return queued;
 }
 
-// Allegro's handler syncs with the server first, so it reads every event the
-// server had sent; it takes Allegro's lock, as its input thread does.
+// Allegro's handler takes Allegro's lock, as its input thread does, and syncs
+// with the server first: a round trip, made only when events have come.
 void HandleDelivered(Display* d) {
-    for (int i = 0; i < kMostHandlerCalls; ++i) {
+    for (int i = 0; i < kMostHandlerCalls && EventsQueued(d, QueuedAfterReading); ++i)
         _xwin_handle_input();
-        if (!EventsQueued(d)) return;
-    }
 }
 
 int MillisecondsUntil(Clock::time_point until) {

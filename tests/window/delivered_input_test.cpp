@@ -2,7 +2,7 @@
 // whether Allegro's input thread has looked yet or not, and a paused loop's
 // rest ends on a key or click, and on the server's other news, as they come.
 // The input is XTEST's, sent on a connection of the test's own and synced, so
-// the server has delivered it before the step under test runs.
+// the server has sent it on before the step under test runs.
 #include <gtest/gtest.h>
 // Xlib's names clash with Allegro's, so Allegro's X header comes after its own.
 #include <allegro.h>
@@ -50,6 +50,7 @@ protected:
         // Keys go to the focus, clicks to the window under the pointer.
         XSetInputFocus(x.Raw(), _xwin.window, RevertToParent, CurrentTime);
         MovePointer(400, 300);
+        Delivered();
         platform::TakeDeliveredInput();
         while (platform::ReadKey(KEY_P) || platform::ReadLeftButton()) {
         }
@@ -57,6 +58,15 @@ protected:
 
 public:
     void Sync() { XSync(x.Raw(), False); }
+
+    // The server writes out to its clients one after the other: a round trip on
+    // the game's connection has it read what the server sent it, into Xlib's
+    // queue, unhandled.
+    static void Delivered() {
+        XLOCK();
+        XSync(_xwin.display, False);
+        XUNLOCK();
+    }
 
     void MovePointer(int windowX, int windowY) {
         Window child = None;
@@ -117,6 +127,7 @@ protected:
 TEST_P(DeliveredPress, TappedBetweenTwoStepsIsReadByTheNextStepOnce) {
     const AllegroThreadHeldOff held;
     Tap();
+    Delivered();
     ASSERT_FALSE(Read()) << "Allegro's thread took the press while held off";
     platform::TakeDeliveredInput();
     EXPECT_TRUE(Read());
@@ -128,6 +139,7 @@ TEST_P(DeliveredPress, TappedAfterABurstOfPointerMotionIsReadByTheNextStep) {
     const AllegroThreadHeldOff held;
     for (int i = 0; i < 200; ++i) MovePointer(300 + i % 200, 300 + i % 7);
     Tap();
+    Delivered();
     platform::TakeDeliveredInput();
     EXPECT_TRUE(Read());
 }
@@ -188,6 +200,7 @@ TEST_F(DeliveredInput, AReleaseEndsAPausedRest) {
 
 TEST_F(DeliveredInput, APressAlreadyReadLeavesARestToItsTime) {
     TapKey();
+    Delivered();
     platform::TakeDeliveredInput();
     EXPECT_TRUE(platform::ReadKey(KEY_P));
     EXPECT_EQ(platform::WaitForInput(Clock::now() + std::chrono::milliseconds(30),
