@@ -8,10 +8,13 @@
 // lets a client set it); the pointer is moved off it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,21 +34,35 @@ struct Watch {
     int damageEvent = 0;
     Damage damage = 0;
     int x = 0, y = 0, w = 0, h = 0;  // the measured part of the window
+    // Read through shared memory: a picture is judged in a fraction of a
+    // millisecond, before the next one is told of.
+    XShmSegmentInfo shm{};
+    XImage* image = nullptr;
 };
+
+bool StartReading(Watch& watch, const XWindowAttributes& a) {
+    if (!XShmQueryExtension(watch.d) || a.depth != 24) return false;
+    watch.image = XShmCreateImage(watch.d, a.visual, a.depth, ZPixmap, nullptr, &watch.shm,
+                                  watch.w, watch.h);
+    if (watch.image == nullptr || watch.image->bits_per_pixel != 32) return false;
+    watch.shm.shmid = shmget(IPC_PRIVATE, watch.image->bytes_per_line * watch.h, IPC_CREAT | 0600);
+    if (watch.shm.shmid < 0) return false;
+    watch.shm.shmaddr = watch.image->data = static_cast<char*>(shmat(watch.shm.shmid, nullptr, 0));
+    shmctl(watch.shm.shmid, IPC_RMID, nullptr);
+    watch.shm.readOnly = False;
+    return watch.shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(watch.d, &watch.shm);
+}
 
 // The summed brightness of the measured part, every second pixel of every
 // second row; 0 when it cannot be read.
 double Brightness(const Watch& watch) {
-    XImage* image = XGetImage(watch.d, watch.window, watch.x, watch.y, watch.w, watch.h,
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) return 0.0;
+    if (!XShmGetImage(watch.d, watch.window, watch.image, watch.x, watch.y, AllPlanes)) return 0.0;
     double sum = 0.0;
-    for (int row = 0; row < watch.h; row += 2)
-        for (int col = 0; col < watch.w; col += 2) {
-            const unsigned long p = XGetPixel(image, col, row);
-            sum += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff);
-        }
-    XDestroyImage(image);
+    for (int row = 0; row < watch.h; row += 2) {
+        const auto* p = reinterpret_cast<const unsigned char*>(watch.image->data +
+                                                                row * watch.image->bytes_per_line);
+        for (int col = 0; col < watch.w; col += 2) sum += p[col * 4] + p[col * 4 + 1] + p[col * 4 + 2];
+    }
     return sum;
 }
 
@@ -137,6 +154,10 @@ int main(int argc, char** argv) {
     watch.y = a.height / 6;
     watch.w = a.width - 2 * watch.x;
     watch.h = a.height - 2 * watch.y;
+    if (!StartReading(watch, a)) {
+        std::fprintf(stderr, "key_latency: the window cannot be read through MIT-SHM\n");
+        return 1;
+    }
     watch.damage = XDamageCreate(watch.d, watch.window, XDamageReportNonEmpty);
     XTestFakeMotionEvent(watch.d, -1, DisplayWidth(watch.d, DefaultScreen(watch.d)) - 1,
                          DisplayHeight(watch.d, DefaultScreen(watch.d)) - 1, CurrentTime);
@@ -174,6 +195,8 @@ int main(int argc, char** argv) {
                 Percentile(pauses, 0.5), Percentile(pauses, 0.9), Percentile(resumes, 0.5),
                 Percentile(resumes, 0.9), trials);
     XDamageDestroy(watch.d, watch.damage);
+    XShmDetach(watch.d, &watch.shm);
     XCloseDisplay(watch.d);
+    shmdt(watch.shm.shmaddr);
     return 0;
 }
