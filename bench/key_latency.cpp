@@ -42,8 +42,8 @@ struct Watch {
 
 bool StartReading(Watch& watch, const XWindowAttributes& a) {
     if (!XShmQueryExtension(watch.d) || a.depth != 24) return false;
-    watch.image = XShmCreateImage(watch.d, a.visual, a.depth, ZPixmap, nullptr, &watch.shm,
-                                  watch.w, watch.h);
+    watch.image =
+        XShmCreateImage(watch.d, a.visual, a.depth, ZPixmap, nullptr, &watch.shm, watch.w, watch.h);
     if (watch.image == nullptr || watch.image->bits_per_pixel != 32) return false;
     watch.shm.shmid = shmget(IPC_PRIVATE, watch.image->bytes_per_line * watch.h, IPC_CREAT | 0600);
     if (watch.shm.shmid < 0) return false;
@@ -60,8 +60,9 @@ double Brightness(const Watch& watch) {
     double sum = 0.0;
     for (int row = 0; row < watch.h; row += 2) {
         const auto* p = reinterpret_cast<const unsigned char*>(watch.image->data +
-                                                                row * watch.image->bytes_per_line);
-        for (int col = 0; col < watch.w; col += 2) sum += p[col * 4] + p[col * 4 + 1] + p[col * 4 + 2];
+                                                               row * watch.image->bytes_per_line);
+        for (int col = 0; col < watch.w; col += 2)
+            sum += p[col * 4] + p[col * 4 + 1] + p[col * 4 + 2];
     }
     return sum;
 }
@@ -87,7 +88,8 @@ bool NextDamage(const Watch& watch) {
                 return true;
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0) return false;
         pollfd p = {ConnectionNumber(watch.d), POLLIN, 0};
         poll(&p, 1, static_cast<int>(left.count()) + 1);
@@ -191,9 +193,10 @@ int main(int argc, char** argv) {
         // Played briefly: the ship is not left to its enemies for long.
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + jitter(draws)));
     }
-    std::printf("median pause %.2f ms (90th percentile %.2f), resume %.2f ms (%.2f), %d presses each\n",
-                Percentile(pauses, 0.5), Percentile(pauses, 0.9), Percentile(resumes, 0.5),
-                Percentile(resumes, 0.9), trials);
+    std::printf(
+        "median pause %.2f ms (90th percentile %.2f), resume %.2f ms (%.2f), %d presses each\n",
+        Percentile(pauses, 0.5), Percentile(pauses, 0.9), Percentile(resumes, 0.5),
+        Percentile(resumes, 0.9), trials);
     XDamageDestroy(watch.d, watch.damage);
     XShmDetach(watch.d, &watch.shm);
     XCloseDisplay(watch.d);

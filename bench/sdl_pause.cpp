@@ -69,8 +69,8 @@ void DrawPauseScreen() {
 // The game's rule: the next frame is due a period after the last; a loop more
 // than a period late starts afresh.
 void PaceFrame(Clock::time_point& due) {
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / kRate));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kRate));
     const Clock::time_point now = Clock::now();
     due += period;
     if (now > due + period) {

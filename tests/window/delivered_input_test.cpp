@@ -180,9 +180,7 @@ TEST_P(DeliveredPress, AfterPointerMotionEndsAPausedRestAsAPress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, DeliveredPress, testing::ValuesIn(kPresses),
-                         [](const testing::TestParamInfo<Press>& info) {
-                             return info.param.name;
-                         });
+                         [](const testing::TestParamInfo<Press>& info) { return info.param.name; });
 
 TEST_F(DeliveredInput, PointerMotionEndsAPausedRestFromItsTimeOn) {
     const AllegroThreadHeldOff held;
@@ -203,9 +201,9 @@ TEST_F(DeliveredInput, APressAlreadyReadLeavesARestToItsTime) {
     Delivered();
     platform::TakeDeliveredInput();
     EXPECT_TRUE(platform::ReadKey(KEY_P));
-    EXPECT_EQ(platform::WaitForInput(Clock::now() + std::chrono::milliseconds(30),
-                                     Clock::now() + kNever),
-              Woken::Time);
+    EXPECT_EQ(
+        platform::WaitForInput(Clock::now() + std::chrono::milliseconds(30), Clock::now() + kNever),
+        Woken::Time);
 }
 
 }  // namespace
