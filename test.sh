@@ -130,7 +130,15 @@ finish build_asan
 # The sanitizer build runs every test but the long window scenarios and the
 # long runs without a window, which the plain build runs (tests/sanitized.cmake
 # names the window tests it keeps and labels the long runs).
-[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan 2 -LE '^(window|long)$'
+# ctest adds the labels sanitized.cmake gives to those a test had, so the smoke
+# set still carries window: it runs in a pass of its own.
+asan_tests() {
+  local status=0
+  run_tests asan 2 -LE '^(window|long)$' || status=1
+  run_tests asan 2 -L window-smoke || status=1
+  return $status
+}
+[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan asan_tests
 part package "$root/scripts/test_package.sh" "$root/build/test"
 part format "$root/scripts/check_format.sh"
 finish build_windows
@@ -155,13 +163,18 @@ count() {
   failed=$((failed + $2))
 }
 # ctest closes with "100% tests passed, 0 tests failed out of 262".
-for dir in test asan windows; do
-  summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/tests_$dir.log" 2>/dev/null | tail -n 1)
-  if [ -n "$summary" ]; then
+# Each ctest pass of a part closes with one such line: test has one, asan
+# two, windows one.
+for part_passes in test:1 asan:2 windows:1; do
+  dir=${part_passes%:*}
+  mapfile -t summaries < <(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' \
+    "$logs/tests_$dir.log" 2>/dev/null)
+  for summary in "${summaries[@]}"; do
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
     bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$summary")
     count $((total - bad)) "$bad"
-  else
+  done
+  if [ "${#summaries[@]}" -lt "${part_passes#*:}" ]; then
     echo "the tests of build/$dir did not finish"
     count 0 1
   fi

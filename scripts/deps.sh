@@ -13,7 +13,8 @@ if [ "${1:-game}" = package ] || [ "${1:-game}" = test ]; then
 fi
 if [ "${1:-game}" = test ]; then
   # clang and its runtimes build the libFuzzer targets (fuzz/).
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
+  # XTEST and DAMAGE: window tests press keys, the key latency benchmark times them.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev libxdamage-dev
              lintian desktop-file-utils appstream man-db file clang libclang-rt-dev
              openbox icewm weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts
              python3-debian ccache clang-format)

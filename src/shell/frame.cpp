@@ -10,6 +10,7 @@
 #include "pickups/bonus.h"
 #include "platform/pacing.h"
 #include "platform/screensaver.h"
+#include "platform/xinput.h"
 #include "player/player.h"
 #include "shell/background.h"
 #include "shell/camera.h"
@@ -35,6 +36,12 @@ InputSnapshot drawnInput;
 std::chrono::steady_clock::time_point drawnAt;
 
 void YieldProcessor() { rest(0); }
+
+// A player's frame reads every key the X server has delivered by now, not
+// only what Allegro's input thread took at its last look.
+void TakeDeliveredInput(const LoopState& loop) {
+    if (loop.live) platform::TakeDeliveredInput();
+}
 
 // Ctrl+Z: the pad's motors would run on while the process is stopped, so they
 // stop first. The time stopped, by Ctrl+Z or any other stop, is no frame time.
@@ -202,6 +209,7 @@ void MakeLive(LoopState& loop) {
 
 void RunFrame(LoopState& loop) {
     YieldProcessor();
+    TakeDeliveredInput(loop);
     SuspendWhenAsked();
     MeasureFrame(loop.feed);
     FollowWindowChanges();
