@@ -10,12 +10,16 @@
 #     soak to the same digests, and that a soak demo the Windows program
 #     recorded replays on Linux to its own digest: one "ok: ..." or
 #     "FAIL: ..." line each.
-# Wine's prefix lives in the cache, made once (wineboot) per Wine version;
-# console programs need no display.
+# Wine's prefix is made once (wineboot) per Wine version in the cache, and
+# each build folder runs in a copy of its own, its files linked to the
+# cache's: programs of two clones' runs never meet in one Wine server.
+# Console programs need no display.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 step=${1:?build or test}
 dir=${2:?build folder}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane
 # Wine's 64-bit loader where Debian keeps it: the wine command around it
@@ -23,7 +27,8 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=wine
 export WINEDEBUG=-all
-export WINEPREFIX="$cache/wine-$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' _)"
+template="$cache/wine-$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' _)"
+export WINEPREFIX="$dir/wine"
 # Mono and Gecko are not wanted, nor their installers' questions.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -32,12 +37,23 @@ prepare_wine() {
   mkdir -p "$cache"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      rm -rf "$WINEPREFIX"
-      wineboot -i >/dev/null 2>&1 && wineserver -w
+    if [ ! -f "$template/system.reg" ]; then
+      rm -rf "$template"
+      WINEPREFIX="$template" wineboot -i >/dev/null 2>&1 && WINEPREFIX="$template" wineserver -w
     fi
   ) 9>"$cache/wine.lock"
-  [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: wineboot made no Wine prefix"; return 1; }
+  [ -f "$template/system.reg" ] || { echo "FAIL: wineboot made no Wine prefix"; return 1; }
+  [ -f "$WINEPREFIX/system.reg" ] && [ ! "$template/system.reg" -nt "$WINEPREFIX/.made" ] && return 0
+  rm -rf "$WINEPREFIX"
+  # The registry is copied (Wine rewrites it), the rest linked; where the
+  # cache lies on another file system, all of it is copied.
+  cp -al "$template" "$WINEPREFIX" 2>/dev/null || cp -a "$template" "$WINEPREFIX" || return 1
+  local reg
+  for reg in "$template"/*.reg; do
+    rm -f "$WINEPREFIX/${reg##*/}"
+    cp "$reg" "$WINEPREFIX/"
+  done
+  touch "$WINEPREFIX/.made"
 }
 
 if [ "$step" = build ]; then
