@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/keyplaces.h"
 #include "shell/frame.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -10,7 +11,7 @@
 int main(int argc, char** argv) {
     const Options options = ParseCommandLine(argc, argv);
     if (options.help) {
-        std::fputs(GameUsage(), stdout);
+        std::fputs(GameUsage(platform::AskCommandKeys()).c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/keyplaces.h"
+
 // What the command line asks for.
 struct Options {
     int width = 800;
@@ -22,5 +24,6 @@ struct Options {
 // "--help" and "--version"; anything else is ignored.
 Options ParseCommandLine(int argc, const char* const* argv);
 
-// The text --help prints: switches and controls.
-const char* GameUsage();
+// The text --help prints: switches and controls, the command keys named as
+// keys has them.
+std::string GameUsage(const platform::CommandKeys& keys = platform::CommandKeys());
