@@ -122,7 +122,7 @@ void DimWhilePaused(PauseInvite invite) {
 
 PauseInvite InviteFor(const LoopState& loop) {
     if (!loop.live) return PauseInvite::Replay;
-    return LivePadPlays() ? PauseInvite::KeysAndPad : PauseInvite::Keys;
+    return LivePadInHand() ? PauseInvite::KeysAndPad : PauseInvite::Keys;
 }
 
 void ThinkUnlessPaused() {
