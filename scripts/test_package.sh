@@ -155,6 +155,15 @@ for program in quorvane quorvane-demo; do
     done
 done
 [ $status -eq 0 ] && pass "--help, -h and --version of both programs"
+# Every switch a program's --help shows, its manual page tells of too.
+for program in quorvane quorvane-demo; do
+    page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$sysroot/usr/share/man/man6/$program.6.gz" 2>/dev/null)
+    for switch in $(env -u DISPLAY "$sysroot/usr/games/$program" --help 2>&1 |
+        grep -oE '(^|[[ |])--?[a-z][a-z]*' | grep -oE -- '--?[a-z]+' | sort -u); do
+        grep -qE -- "(^|[^a-z-])$switch([^a-z]|\$)" <<<"$page" || fail "man $program: no $switch"
+    done
+done
+[ $status -eq 0 ] && pass "the manual pages tell of every switch --help shows"
 
 # --- The installed quorvane-demo renders a video with no display at all ---
 # The first second of the committed test demo, its frame count cut to match.
