@@ -16,9 +16,11 @@ work=$(mktemp -d /tmp/qv_screens.XXXXXX)
 xvfb_pid=""
 game_pid=""
 cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -s "$work/game.log" ] && cat "$work/game.log" >&2
+    # Each step whatever the one before did: a game already gone must not
+    # keep the server alive.
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [ -s "$work/game.log" ]; then cat "$work/game.log" >&2; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
