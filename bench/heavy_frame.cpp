@@ -76,7 +76,7 @@ constexpr size_t kEnemies = 60, kEnemyShots = 40, kEmitters = 80;
 constexpr int kProtons = 85, kStars = 40, kLasers = 85, kBeams = 5;
 constexpr float kCamX = 200.0f, kCamY = 150.0f;  // whole pixels
 
-float Rand(float lo, float hi) { return lo + (hi - lo) * (rand() % 10000) / 10000.0f; }
+float Rand(float lo, float hi) { return lo + (hi - lo) * (::Rand() % 10000) / 10000.0f; }
 
 // ---------------------------------------------------------------- the game
 
@@ -98,10 +98,10 @@ void TopUp() {
     if (P1 != nullptr) P1->health = P1->maxHealth;
     while (Enemies.size() < kEnemies) {
         const ol::Vec2D p = OnScreen(40.0f);
-        const ol::Rgba& c = Colors[rand() % 7];
-        if (rand() % 2 == 0)
+        const ol::Rgba& c = Colors[::Rand() % 7];
+        if (::Rand() % 2 == 0)
             Enemies.push_back(
-                new CEnemyShooter(3 + rand() % 5, p.x, p.y, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, c));
+                new CEnemyShooter(3 + ::Rand() % 5, p.x, p.y, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, c));
         else
             Enemies.push_back(
                 new CEnemyChaser(3, p.x, p.y, 7.5f, 1.0f, 1.0f, 2.0f, 0.5f, Colors[0]));
@@ -128,7 +128,7 @@ void TopUp() {
                                           ol::Rgba(100, 50, 255, 230), Rand(20, 60), 0.1f));
     while (EShots.size() > kEnemyShots) KillEShot(0);
     while (EShots.size() < kEnemyShots) {
-        const CEnemy* e = Enemies[rand() % Enemies.size()];
+        const CEnemy* e = Enemies[::Rand() % Enemies.size()];
         const float aim =
             static_cast<float>(std::atan2(double{sy - e->y}, double{sx - e->x}) * 180.0 / kPi);
         EShots.push_back(new CProton(0, e->x, e->y, 24.0f, aim + Rand(-10, 10), 1.0f, 1.0f,
@@ -138,10 +138,10 @@ void TopUp() {
         if (Emitters.size() < kEmitters) {
             const ol::Vec2D p = OnScreen(0.0f);
             Emitters.push_back(new CEmitter(PD_OUTWARD, p.x, p.y, 10.0f, 4, 1.0f, 0.0f, 360.0f, 40,
-                                            Rand(3, 10), Colors[rand() % 7]));
+                                            Rand(3, 10), Colors[::Rand() % 7]));
             Emitters.back()->AddParticles(20);
         } else {
-            CEmitter* e = Emitters[rand() % Emitters.size()];
+            CEmitter* e = Emitters[::Rand() % Emitters.size()];
             const size_t before = e->particles.size();
             e->AddParticles(5);
             if (e->particles.size() == before) break;
@@ -236,7 +236,7 @@ int RunGame(const Args& a) {
     KillEnemies();
     KillBonuses();
     KillEmitters();
-    srand(20261213);
+    SeedRand(20261213);
     Delta = 1.0f;
     FPS = 40;
     position_mouse(kW / 2 + 37, kH / 2 - 23);

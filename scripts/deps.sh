@@ -15,8 +15,8 @@ if [ "${1:-game}" = test ]; then
   # clang and its runtimes build the libFuzzer targets (fuzz/).
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
              lintian desktop-file-utils appstream man-db file clang libclang-rt-dev
-             openbox weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts
-             python3-debian ccache)
+             openbox icewm weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts
+             python3-debian ccache clang-format)
 fi
 
 missing=()

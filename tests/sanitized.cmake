@@ -68,6 +68,10 @@ endforeach()
 foreach(name
     Render.TheCommittedDemoBecomesAVideoOfItsPlayedTimeShowingWhatPlayShows
     Render.PausesTakeNoTimeAndScaleAndQualityAreHeld
+    Render.ATerminalSeesOneLineOfProgressRedrawnInPlace
+    Render.ADumbTerminalSeesPlainLines
+    Render.AnMp4NameMakesAnH264VideoOfTheSameFrames
+    Render.APartFileOrFolderRemovedMeanwhileIsSaidToHaveKeptNothing
     DemoProgram.SoakLeavesTheDemoOfItsLastRunWhichReplaysToItsWorld
     Assets.GeneratorRedrawsTheSameFiles)
   set_tests_properties("${name}" PROPERTIES LABELS long)

@@ -18,7 +18,7 @@
 // health falls below 85%, it slows to Delta 0.1 to 0.2, so that sparks live
 // many frames, and flies into the nearest enemy, firing at it.
 //
-// It has its own generator: drawing from rand() would change the game's
+// It has its own generator: drawing from the rules' Rand() would change the game's
 // sequence, and a replay, which has no bot, would then play differently.
 enum class BotStyle { Soak, Heavy };
 

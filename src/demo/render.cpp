@@ -1,10 +1,15 @@
 // quorvane-demo render: a demo replayed exactly as play shows it, drawn with
-// no display into a WebM video.
+// no display into a video.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "demo/demofile.h"
 #include "demo/digest.h"
 #include "demo/feeds.h"
+#include "demo/progress.h"
 #include "demo/video.h"
 #include "ol/Offscreen.h"
 #include "ol/ol.h"
@@ -29,12 +35,15 @@ constexpr double kDeltaRate = 85.0;  // a Delta of 1 is a 85th of a second
 // How many video frames show each game frame. Video frame n, at n / 60 s of
 // played time, shows the last unpaused frame that had started by then (a
 // frame starts once its Delta has passed); paused frames take no time and
-// show in none. The video lasts the played time, to the nearest frame.
+// show in none. A frame is shown for at most a second, as play shows it. The
+// video lasts the played time, to the nearest frame.
 struct Schedule {
     std::vector<int> shows;  // per game frame
     long total = 0;
     double seconds = 0.0;  // the played time
 };
+
+double ShownDelta(float delta) { return std::min(double{delta}, kDeltaRate); }
 
 Schedule ScheduleVideo(const std::vector<DemoFrame>& frames) {
     Schedule s;
@@ -43,7 +52,7 @@ Schedule ScheduleVideo(const std::vector<DemoFrame>& frames) {
     bool any = false;
     for (const DemoFrame& f : frames) {
         if (f.input.paused) continue;
-        played += f.delta;
+        played += ShownDelta(f.delta);
         any = true;
     }
     if (!any) return s;
@@ -54,7 +63,7 @@ Schedule ScheduleVideo(const std::vector<DemoFrame>& frames) {
     long current = -1;
     for (size_t i = 0; i < frames.size(); ++i) {
         if (frames[i].input.paused) continue;
-        clock += frames[i].delta;
+        clock += ShownDelta(frames[i].delta);
         // Those before its start show the frame before (before the first, the first).
         const long before = current >= 0 ? current : static_cast<long>(i);
         for (; n < s.total && n * kDeltaRate < clock * kVideoRate; ++n) ++s.shows[before];
@@ -89,29 +98,40 @@ private:
     bool ok = true;
 };
 
-// One line on a terminal, redrawn in place; nothing where standard error is
-// not a terminal.
+// A terminal that cannot wipe a line (TERM=dumb, or none named).
+bool DumbTerminal() {
+    const char* term = std::getenv("TERM");
+    return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+}
+
+// On a terminal, one line redrawn in place; on a dumb one, a plain line at
+// each tenth of the work; nothing where standard error is not a terminal.
 class Progress {
 public:
-    explicit Progress(long total) : total(total), shown(isatty(STDERR_FILENO) == 1) {}
+    explicit Progress(long total)
+        : total(total), left(total), shown(isatty(STDERR_FILENO) == 1), plain(DumbTerminal()) {}
     ~Progress() { Clear(); }
     void Update(long done) {
         if (!shown) return;
         const Clock::time_point now = Clock::now();
-        if (drawn && now - last < std::chrono::milliseconds(250)) return;
+        if (sampled && now - last < std::chrono::milliseconds(250)) return;
         last = now;
-        drawn = true;
-        const double spent = std::chrono::duration<double>(now - start).count();
-        std::string left;
-        if (done > 0) {
-            const long seconds = std::lround(spent * (total - done) / done);
-            char text[32];
-            std::snprintf(text, sizeof text, ", %ld:%02ld left", seconds / 60, seconds % 60);
-            left = text;
+        sampled = true;
+        left.Sample(std::chrono::duration<double>(now - start).count(), done);
+        const long percent = total > 0 ? done * 100 / total : 100;
+        if (plain && percent / 10 == tenth) return;
+        tenth = percent / 10;
+        char more[32] = "";
+        if (left.Settled()) {
+            const long seconds = left.Seconds();
+            std::snprintf(more, sizeof more, ", %ld:%02ld left", seconds / 60, seconds % 60);
         }
-        std::fprintf(stderr, "\rrendering: %3ld%%, frame %ld of %ld%s\033[K",
-                     total > 0 ? done * 100 / total : 100, done, total, left.c_str());
+        std::fprintf(stderr,
+                     plain ? "rendering: %ld%%, frame %ld of %ld%s\n"
+                           : "\rrendering: %3ld%%, frame %ld of %ld%s\033[K",
+                     percent, done, total, more);
         std::fflush(stderr);
+        drawn = !plain;
     }
     void Clear() {
         if (!drawn) return;
@@ -122,29 +142,47 @@ public:
 
 private:
     long total;
-    bool shown;
-    bool drawn = false;
+    TimeLeft left;
+    bool shown, plain;
+    bool sampled = false, drawn = false;
+    long tenth = -1;
     Clock::time_point start = Clock::now(), last;
 };
 
-}  // namespace
+// The demo itself, under another name or through a link, is never written over.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x, y;
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
 
-int RenderDemo(const std::string& path, const std::string& videoPath, int scale, int crf) {
+int Render(const std::string& path, const std::string& videoPath, int scale, int crf) {
     Demo demo;
     std::string error;
+    if (!CanReplace(videoPath, "a video", error) || !KnownVideoName(videoPath, error)) {
+        Fail(videoPath + ": " + error);
+        return 1;
+    }
+    if (SameFile(path, videoPath) || SameFile(path, videoPath + ".part")) {
+        Fail(videoPath + ": is the demo being rendered; a video is never written over its demo");
+        return 1;
+    }
     if (!ReadDemo(path, demo, error)) {
-        Problem(path + ": " + error);
+        Fail(path + ": " + error);
         return 1;
     }
     const Schedule schedule = ScheduleVideo(demo.frames);
     if (schedule.total == 0) {
-        Problem(path + ": nothing in it was played (every frame is paused): no video to make");
+        Fail(path + ": nothing in it was played (every frame is paused): no video to make");
         return 1;
     }
+    // A stop from here on ends the render through its own steps, which
+    // remove the .part file.
+    PrepareForOutsideEnds();
     VideoWriter writer;
-    if (!writer.Open(videoPath, demo.header.width * scale, demo.header.height * scale, crf,
-                     error)) {
-        Problem(videoPath + ": " + error);
+    if (!writer.Open(videoPath, demo.header.width * scale, demo.header.height * scale, crf, error,
+                     StopRequested)) {
+        Fail(videoPath + ": " + error);
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
@@ -187,12 +225,13 @@ int RenderDemo(const std::string& path, const std::string& videoPath, int scale,
     std::printf("frames %zu of %zu%s\n", frames, demo.frames.size(), stopped ? " (stopped)" : "");
     std::printf("digest %s\n", WorldDigest().c_str());
     Exit();
+    SetFailPrefix(kProgram);
     if (stopped) {
-        Problem(videoPath + ": stopped before the end; no video written");
+        Fail(videoPath + ": stopped before the end; no video written");
         return 1;
     }
     if (!writer.Finish(error)) {
-        Problem(videoPath + ": " + error);
+        Fail(videoPath + ": " + error);
         return 1;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -201,4 +240,18 @@ int RenderDemo(const std::string& path, const std::string& videoPath, int scale,
     std::printf("render %s: %ld frames in %.3f s, %.1f fps\n", path.c_str(), made, seconds,
                 seconds > 0.0 ? made / seconds : 0.0);
     return 0;
+}
+
+}  // namespace
+
+int RenderDemo(const std::string& path, const std::string& videoPath, int scale, int crf) {
+    // Memory that ran out anywhere (a picture loaded, a buffer of the video)
+    // ends the render in its one line; the scopes on the way out remove the
+    // .part file.
+    try {
+        return Render(path, videoPath, scale, crf);
+    } catch (const std::bad_alloc&) {
+        Fail(videoPath + ": out of memory");
+        return 1;
+    }
 }

@@ -71,10 +71,10 @@ void CEmitter::AddParticles(int n) {
 
         float px = x;
         float py = y;
-        const int r1 = rand();
+        const int r1 = Rand();
         int heading = static_cast<int>(angle) + r1 % static_cast<int>(2 * angleSpread) -
                       static_cast<int>(angleSpread);
-        const int r2 = rand();
+        const int r2 = Rand();
         const int particleSize = static_cast<int>(size) + r2 % (2 * sizeSpread) - sizeSpread;
 
         if (dir == PD_INWARD) {

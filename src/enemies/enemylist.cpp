@@ -12,7 +12,7 @@ namespace {
 // Shooters grow corners with the kill count: level - 2 .. level + 2, never below 3.
 int PickCorners(long level) {
     const long m = std::min(level, 5L);
-    long n = level - rand() % m + 2;
+    long n = level - Rand() % m + 2;
     if (n <= 2) n = 3;
     return static_cast<int>(n);
 }
@@ -20,7 +20,7 @@ int PickCorners(long level) {
 // The reward and the burst of an enemy whose health has run out; the pass deletes it.
 void ScoreKill(CEnemy* e) {
     int r = 0;
-    while (r == 0) r = rand() % 12 - 6;
+    while (r == 0) r = Rand() % 12 - 6;
     Kills += 1;
     Exp += static_cast<float>((100 * e->sides - 300) / r + (e->sides - 2) * 125.0);
 
@@ -56,8 +56,8 @@ CEnemy* NewEnemy(int kind, int sides, float x, float y, int colourIndex) {
 void PickSpawnPoint(int rangeX, int rangeY, float& px, float& py) {
     const float keepOut = P1->radius + 15.0f + 10.0f;
     do {
-        px = static_cast<float>(rand() % rangeX + 50);
-        py = static_cast<float>(rand() % rangeY + 50);
+        px = static_cast<float>(Rand() % rangeX + 50);
+        py = static_cast<float>(Rand() % rangeY + 50);
     } while ((px - P1->x) * (px - P1->x) + (py - P1->y) * (py - P1->y) <= keepOut * keepOut);
 }
 
@@ -66,8 +66,8 @@ void SpawnEnemies(float& spawnClock) {
         const long level = 1 + Kills / 35;
         float px = 0.0f, py = 0.0f;
         PickSpawnPoint(static_cast<int>(WorldW() - 100), static_cast<int>(WorldH() - 100), px, py);
-        const int c = rand() % 7;
-        const int k = rand() % 2;
+        const int c = Rand() % 7;
+        const int k = Rand() % 2;
         const int n = PickCorners(level);  // drawn for chasers too, to keep the sequence
         Enemies.push_back(NewEnemy(k, n, px, py, c));
         spawnClock = 0.0f;

@@ -15,10 +15,6 @@ CEnemyShooter::CEnemyShooter(int sides, float x, float y, float radius, float al
     placement = new ol::Placement(ol::Vec2D(x, y), 0.0f, 1.0f, ol::Vec2D(0.0f, 0.0f));
 }
 
-void CEnemyShooter::CreateNGon() { BuildNGon(true); }
-
-void CEnemyShooter::ThinkSpawn() { SpawnStep(); }
-
 void CEnemyShooter::ThinkMove() {
     float stepX = 0.0f, stepY = 0.0f;
     if (!SteerTowardsTarget(stepX, stepY)) return;
@@ -46,7 +42,7 @@ void CEnemyShooter::ThinkShoot() {
         if (dx * dx + dy * dy <= reach * reach) {
             for (int i = 0; i < shotsPerVolley; ++i) {
                 float aim = static_cast<float>(ol::Atan2(dy, dx) * 180.0 / kPi);
-                aim += rand() % static_cast<int>(2 * spread) - static_cast<int>(spread);
+                aim += Rand() % static_cast<int>(2 * spread) - static_cast<int>(spread);
                 EShots.push_back(
                     new CProton(0, x, y, 24.0f, aim, 1.0f, static_cast<float>(shotSpeed),
                                 baseColor.WithAlpha(0.5f), static_cast<float>(shotLife), 0.1f));
@@ -58,15 +54,6 @@ void CEnemyShooter::ThinkShoot() {
     if (shotTimer <= 0.0f) shotTimer = 0.0f;
 }
 
-void CEnemyShooter::ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
-                                int particleCount) {
-    GetHit(shotIndex, hitX, hitY, particleSpeed, particleCount);
-}
-
-void CEnemyShooter::ThinkRestoreCol() { RestoreColor(); }
-
-void CEnemyShooter::ThinkCollide() { CollideShots(); }
-
 void CEnemyShooter::Think() {
     if (!spawned) {
         ThinkSpawn();
@@ -77,5 +64,3 @@ void CEnemyShooter::Think() {
     ThinkCollide();
     ThinkRestoreCol();
 }
-
-void CEnemyShooter::Draw() { DrawBody(); }

@@ -1,5 +1,6 @@
 #include "shell/assets.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "ol/core/File.h"
 #include "ol/core/Png.h"
+#include "player/weapon.h"
 #include "shell/problems.h"
 #include "world/world.h"
 
@@ -24,7 +26,7 @@ struct NumberedSet {
 
 const NumberedSet kNumberedSets[] = {
     {"data/projectiles/", &BMPSHOT, 3},
-    {"data/weapons/", &BMPWEAPON, 5},
+    {"data/weapons/", &BMPWEAPON, kWeaponKinds},
     {"data/bonuses/", &BMPPOWERUP, 1},
     {"data/bombs/", &BMPBOMB, 1},
 };
@@ -35,8 +37,18 @@ const char kBackgroundFile[] = "data/backgrounds/1.png";
 const char kFpsFontFile[] = "data/fonts/fps.ttf";
 const char kMainFontFile[] = "data/fonts/main.ttf";
 
+// There, or at least not known to be absent: one behind a folder that
+// cannot be searched (or a loop of links) is there and unreadable.
 bool FileExists(const std::string& name) {
-    return access(ol::ResolvePath(name).c_str(), F_OK) == 0;
+    if (access(ol::ResolvePath(name).c_str(), F_OK) == 0) return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+// errno in words, naming a shortage of memory or descriptors plainly.
+std::string ErrnoInWords(int error) {
+    if (error == ENOMEM) return "out of memory";
+    if (error == EMFILE || error == ENFILE) return "too many open files";
+    return std::strerror(error);
 }
 
 // The kit's reason for each file that was there yet did not load, taken as
@@ -51,10 +63,14 @@ void NoteLoadFailure(const std::string& file) { loadReasons[file] = ol::LastReas
 std::string Unloadable(const std::string& name, bool image) {
     const std::string path = ol::ResolvePath(name);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::string("unreadable: ") + std::strerror(errno);
+    if (stat(path.c_str(), &st) != 0) return "unreadable: " + ErrnoInWords(errno);
     if (const char* kind = ol::NotARegularFile(st.st_mode))
         return std::string("unreadable: ") + kind;
-    if (access(path.c_str(), R_OK) != 0) return std::string("unreadable: ") + std::strerror(errno);
+    if (access(path.c_str(), R_OK) != 0) return "unreadable: " + ErrnoInWords(errno);
+    // A file that cannot be opened now was not damaged, whatever the decoder said.
+    const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0) return "unreadable: " + ErrnoInWords(errno);
+    close(opened);
     if (!image) {
         const auto known = loadReasons.find(name);
         return "damaged: " + (known != loadReasons.end() ? known->second : "not a font");
@@ -132,6 +148,18 @@ void ReleaseBitmap(ol::Bitmap*& bitmap) {
     bitmap = nullptr;
 }
 
+// The background is drawn in tiles over the whole world: one of a few pixels
+// would be a million tiles a frame.
+void NoteTinyBackground(std::vector<std::string>& missing) {
+    constexpr int kLeastSide = 16;
+    if (BmpBG == nullptr || !BmpBG->IsValid()) return;
+    if (BmpBG->Width() >= kLeastSide && BmpBG->Height() >= kLeastSide) return;
+    missing.push_back(
+        std::string(kBackgroundFile) + " (damaged: " + std::to_string(BmpBG->Width()) + "x" +
+        std::to_string(BmpBG->Height()) + " pixels, where a background has at least " +
+        std::to_string(kLeastSide) + "x" + std::to_string(kLeastSide) + ")");
+}
+
 }  // namespace
 bool CheckDataFolder() {
     const std::string folder = ol::ResolvePath("data");
@@ -156,7 +184,7 @@ void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list) {
     for (int n = 1;; ++n) {
         const std::string number = std::to_string(n);
         // The first absent number is the normal end of the set, not a fault to log.
-        if (access(ol::ResolvePath(directory + number + ".png").c_str(), F_OK) != 0) return;
+        if (!FileExists(directory + number + ".png")) return;
         auto* bitmap =
             new ol::Bitmap(directory + number + ".png", directory + number + "_a.png", 0);
         if (!bitmap->IsValid()) {
@@ -225,6 +253,7 @@ std::vector<std::string> MissingAssets() {
     }
     NoteBitmap(missing, BmpCursor, kCursorFile, kCursorAlphaFile);
     NoteBitmap(missing, BmpBG, kBackgroundFile);
+    NoteTinyBackground(missing);
     if (!FPSFONT.IsValid()) NoteFile(missing, kFpsFontFile);
     if (!MFont.IsValid()) NoteFile(missing, kMainFontFile);
     return missing;
@@ -255,7 +284,7 @@ bool ReportMissingAssets() {
     else if (absent.empty())
         Fail("cannot start: data files that do not load" + beside + damaged);
     else
-        Fail("cannot start: missing data files" + beside + absent + "; others do not load: " +
-             damaged);
+        Fail("cannot start: missing data files" + beside + absent +
+             "; others do not load: " + damaged);
     return false;
 }

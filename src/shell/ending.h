@@ -4,6 +4,7 @@
 // Escape does; SIGTSTP (Ctrl+Z) stops the process at the next frame, once the
 // pad is still; a lost X display ends the process at once with one line and
 // status 1.
+#include <signal.h>
 
 // First thing in start-up: the stop signals only ask the run to end from now
 // on, and are held back until TakeOverStopSignals, so that they never meet
@@ -14,11 +15,17 @@ void PrepareForOutsideEnds();
 // Once Allegro has started (or failed to): our handlers go back over the ones
 // it installed, and signals held back meanwhile arrive.
 void TakeOverStopSignals();
+// This thread's signal mask with the stop signals taken, for a wait before
+// TakeOverStopSignals that a stop signal must end.
+sigset_t MaskTakingStopSignals();
 // True once a stop signal has arrived.
 bool StopRequested();
 // SIGTSTP (Ctrl+Z) is caught as well, and held back with the stop signals:
 // true once it has arrived and the process has not stopped for it yet.
 bool SuspendRequested();
+// True when the process was continued after a stop of any kind (SIGCONT
+// came) since seen was last updated here; seen starts at 0 for each reader.
+bool ContinuedSince(unsigned long& seen);
 // Stops the process as SIGTSTP would have, until SIGCONT; the game thread
 // calls it once what must not go on while stopped (a pad's motors) is still.
 void SuspendNow();

@@ -37,12 +37,15 @@ std::chrono::steady_clock::time_point drawnAt;
 void YieldProcessor() { rest(0); }
 
 // Ctrl+Z: the pad's motors would run on while the process is stopped, so they
-// stop first. The time stopped is no frame time.
+// stop first. The time stopped, by Ctrl+Z or any other stop, is no frame time.
 void SuspendWhenAsked() {
-    if (!SuspendRequested()) return;
-    StopLiveRumble();
-    SuspendNow();
-    ol::FpsCounter::SkipTime();
+    static unsigned long continued = 0;
+    if (SuspendRequested()) {
+        StopLiveRumble();
+        SuspendNow();
+        ol::FpsCounter::SkipTime();
+    }
+    if (ContinuedSince(continued)) ol::FpsCounter::SkipTime();
 }
 
 // Time spent paused is no frame time: after a paused frame the counter
@@ -93,9 +96,8 @@ void ReadEscape() {
     if (Input.Held(IK_ESC)) Game = false;
 }
 
-// Survivors do not keep the run going once the ship and its last sparks are gone.
 void CheckRunOver() {
-    if (P1 == nullptr && Emitters.empty()) Game = false;
+    if (RunOverByItself()) Game = false;
 }
 
 // The note that a screenshot was saved shows for a while from the first
@@ -254,3 +256,5 @@ bool SaveScreenshot() {
     shot.CopyFromScreen(0, 0);
     return SaveShot(shot, places);
 }
+
+bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }

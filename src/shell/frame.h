@@ -37,6 +37,9 @@ struct LoopState {
 void MakeLive(LoopState& loop);
 // One frame of the game, in its fixed order.
 void RunFrame(LoopState& loop);
+// The ship and its last sparks are gone: the run ends by itself, whatever
+// enemies survive.
+bool RunOverByItself();
 // Two of its steps, for benchmarks that time them alone: the five think
 // passes, and drawing submitted to the kit (world, cursor, HUD) under the
 // world shift UpdateCam pushed, which it pops once the world is drawn; a

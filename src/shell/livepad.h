@@ -13,9 +13,9 @@ void StartLivePad();
 void ResetLivePad();
 // One input step's look at the pad.
 struct LivePadPart {
-    InputSnapshot input;          // fromDesk with the pad's part added
+    InputSnapshot input;                    // fromDesk with the pad's part added
     std::optional<platform::PadState> pad;  // the pad as this frame takes it; none without one
-    bool lost = false;            // the pad that played was pulled out since the last step
+    bool lost = false;  // the pad that played was pulled out since the last step
 };
 // fromDesk with the playing pad's part added. A window without the focus
 // takes nothing from the pad (no steering, fire, pause or quit), and a Back

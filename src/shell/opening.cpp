@@ -13,8 +13,8 @@ namespace {
 void SpawnOpeningEnemy() {
     float x = 0.0f, y = 0.0f;
     PickSpawnPoint(ScreenW - 100, ScreenH - 100, x, y);
-    const int colourIndex = rand() % 7;
-    const int kind = rand() % 2;
+    const int colourIndex = Rand() % 7;
+    const int kind = Rand() % 2;
     Enemies.push_back(NewEnemy(kind, 3, x, y, colourIndex));
 }
 

@@ -5,18 +5,20 @@
 #include "platform/keyplaces.h"
 #include "player/player.h"
 
-PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad, bool focusLost) {
+PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad,
+               bool focusLost, bool focusNew) {
     PauseAsk ask;
     ask.toggle = desk.Held(IK_PAUSE) || (pad && pad->start);
     ask.resume = (desk.buttons & 1) != 0 || (pad && pad->confirm);
     ask.focusLost = focusLost;
+    ask.focusNew = focusNew;
     return ask;
 }
 
 bool NextPaused(const PauseAsk& ask, PauseLatch& latch) {
     if (ask.toggle && !latch.toggleHeld)
         latch.paused = !latch.paused;
-    else if (latch.paused && ask.resume && !latch.clickHeld)
+    else if (latch.paused && ask.resume && !latch.clickHeld && !ask.focusNew)
         latch.paused = false;
     if (ask.focusLost) latch.paused = true;
     latch.toggleHeld = ask.toggle;

@@ -240,7 +240,7 @@ bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places) {
             const std::string line = "screenshots go to " + places.folders[i] + "sshot.png" +
                                      (reasons.empty() ? "" : " (" + reasons + ")");
             const bool news = lookedAgain ? i == places.current : i != places.current;
-            if (news && places.told.insert(line).second) Fail(line);
+            if (news && places.told.insert(line).second) Note(line);
             places.current = i;
             return true;
         }

@@ -5,15 +5,19 @@
 #include <malloc.h>
 
 #include <cerrno>
+#include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 
 #include "effects/emitter.h"
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
+#include "platform/displayprobe.h"
 #include "platform/identity.h"
 #include "platform/keyplaces.h"
 #include "platform/pacing.h"
+#include "platform/process.h"
 #include "platform/refresh.h"
 #include "platform/screensaver.h"
 #include "platform/taps.h"
@@ -45,9 +49,7 @@ void ResetWorld() {
 
 // The class ties the window to the installed menu entry; the demo program's
 // windows show the same game, so they share it and differ by name.
-void NameWindow() {
-    platform::NameWindowClass(program_invocation_short_name, "Quorvane");
-}
+void NameWindow() { platform::NameWindowClass(program_invocation_short_name, "Quorvane"); }
 
 void TellDesktop() {
     std::vector<std::string> icons;
@@ -111,18 +113,61 @@ bool StartDrawnRun() {
 // folder there, and ready to end cleanly when it is ended from outside.
 bool PrepareProcess(std::optional<unsigned> seed) {
     HoldHeap();
-    srand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
+    SeedRand(seed ? *seed : static_cast<unsigned>(time(nullptr)));
     // Named once here rather than once for every file it holds.
     if (!CheckDataFolder()) return false;
     PrepareForOutsideEnds();
     return true;
 }
 
+// The driver crashes where it runs out of address space, so a limit too
+// small for it is said before it starts.
+bool FitsTheAddressSpace() {
+    const std::string shortfall = platform::AddressSpaceShortfall(platform::kWindowAddressSpaceMb);
+    if (shortfall.empty()) return true;
+    Fail(shortfall);
+    return false;
+}
+
+// The first word with the X server, before anything of Xlib's in this
+// process: a server that refuses the connection or does not answer ends the
+// run in one line, and a stop signal ends the wait. Any other failure is
+// left to the start-up's own retries.
+bool DisplayAnswers() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') return true;
+    constexpr std::chrono::seconds kAnswerBound{5};
+    const platform::DisplayProbe probe =
+        platform::ProbeDisplay(kAnswerBound, MaskTakingStopSignals(), StopRequested);
+    const std::string display = std::string("the X display '") + name + "'";
+    switch (probe.answer) {
+        case platform::DisplayAnswer::Refused:
+            Fail(display + " refused the connection (check XAUTHORITY; the server said: " +
+                 probe.reason + ")");
+            return false;
+        case platform::DisplayAnswer::Silent:
+        case platform::DisplayAnswer::Stopped:
+            Fail(display + " does not answer");
+            return false;
+        case platform::DisplayAnswer::Short:
+            Fail("cannot open the screen: " + probe.reason);
+            return false;
+        default:
+            return true;
+    }
+}
+
+// Allegro's keyboard takes the user's locale (setlocale(LC_ALL, "")) for its
+// key names, as it starts and as the window opens; the numbers the programs
+// print, which scripts read, keep the point whatever the language.
+void KeepNumbersWithAPoint() { std::setlocale(LC_NUMERIC, "C"); }
+
 // Keyboard, mouse and timer. Allegro installs stop handlers of its own, so
 // ours are put back afterwards, whether it started or not.
 bool StartAllegro() {
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
     TakeOverStopSignals();
+    KeepNumbersWithAPoint();
     if (!started) {
         Fail("cannot open the screen: " + ProgramProblem());
         return false;
@@ -134,6 +179,7 @@ bool StartAllegro() {
 void StartAllegroWithoutDisplay() {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     TakeOverStopSignals();
+    KeepNumbersWithAPoint();
     Game = !StopRequested();
 }
 
@@ -179,8 +225,11 @@ void HoldHeap() {
 
 bool Init(int width, int height, ol::Presentation presentation, std::optional<unsigned> seed) {
     if (!PrepareProcess(seed)) return false;
+    if (!FitsTheAddressSpace()) return false;
+    if (!DisplayAnswers()) return false;
     NameWindow();
-    // Reading the keys' places is the first word with the X server.
+    // Reading the keys' places is this process's own first word with the X
+    // server (the probe's was a child's).
     ol::Setup::CatchLostDisplay();
     platform::ReadKeysByPlace();
     if (!StartAllegro()) return false;
@@ -192,6 +241,7 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     // A run already ended has no use for a window or its assets.
     if (!Game) return true;
     if (!OpenWindow(width, height, presentation)) return false;
+    KeepNumbersWithAPoint();
     TellDesktop();
     StartPacingToScreen();
     KeepScreenSize(width, height);
@@ -210,7 +260,7 @@ bool InitOffscreen(int width, int height, unsigned seed) {
 }
 
 void InitHeadless(int width, int height, unsigned seed) {
-    srand(seed);
+    SeedRand(seed);
     PrepareForOutsideEnds();
     StartAllegroWithoutDisplay();
     KeepScreenSize(width, height);
@@ -220,7 +270,7 @@ void InitHeadless(int width, int height, unsigned seed) {
 
 void RestartRun(unsigned seed) {
     KillWorld();
-    srand(seed);
+    SeedRand(seed);
     Game = !StopRequested();
     ResetWorld();
     CreateOpening();

@@ -5,7 +5,7 @@
 
 // Opens the screen, creates the opening population and loads every asset.
 // The screen shows a view of width x height as presentation asks.
-// rand() is seeded with seed, or with the time in seconds when there is none.
+// The rules' Rand() is seeded with seed, or with the time in seconds when there is none.
 // Returns false, after one clear line on standard error, when the game
 // cannot run (no display, no window, missing assets). True with Game
 // already false when the run was ended (signal, close button) during start-up.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ol/ol.h"
+#include "world/random.h"
 #include "world/rate.h"
 
 class CPlayer;

@@ -60,20 +60,20 @@ TEST_F(EmitterTest, TheGameHoldsAtMost1501Particles) {
 
 TEST_F(EmitterTest, RefusedParticlesDrawNoRandomNumbers) {
     CEmitter* full = Burst(PD_OUTWARD, 3, 1.0f, 5.0f, 3);
-    srand(777);
-    const int expected = rand();
-    srand(777);
+    SeedRand(777);
+    const int expected = Rand();
+    SeedRand(777);
     full->AddParticles(10);
-    EXPECT_EQ(rand(), expected);
+    EXPECT_EQ(Rand(), expected);
 }
 
 TEST_F(EmitterTest, HeadingAndSizeComeFromTwoDrawsInThatOrder) {
-    srand(99);
+    SeedRand(99);
     CEmitter* e = Burst(PD_OUTWARD, 30, 1.0f, 5.0f, 100, 10.9f, 45.0f, 12.0f, 3);
-    srand(99);
+    SeedRand(99);
     for (CParticle* p : e->particles) {
-        const int r1 = rand();
-        const int r2 = rand();
+        const int r1 = Rand();
+        const int r2 = Rand();
         EXPECT_EQ(p->angle, 10 + r1 % 90 - 45);
         EXPECT_EQ(p->size, 12 + r2 % 6 - 3);
     }

@@ -42,7 +42,7 @@ protected:
         Kills = 0;
         Exp = 0.0f;
         Input = InputSnapshot();
-        srand(12345);
+        SeedRand(12345);
     }
     void TearDown() override { ClearWorld(); }
 };

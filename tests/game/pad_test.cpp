@@ -235,13 +235,29 @@ TEST(PadInHand, WhatWasUsedLastIsWhatThePauseScreenNames) {
         {"P pressed", key, idle, LastUsed::Desk},
         {"the left stick pushed", Mouse(10, 10), Left(0.0f, -1.0f), LastUsed::Pad},
         {"a click", click, PadState(), LastUsed::Desk},
-        {"the d-pad", Mouse(10, 10), [] { PadState p; p.padUp = true; return p; }(), LastUsed::Pad},
+        {"the d-pad", Mouse(10, 10),
+         [] {
+             PadState p;
+             p.padUp = true;
+             return p;
+         }(),
+         LastUsed::Pad},
         {"the mouse moved", Mouse(11, 10), PadState(), LastUsed::Desk},
         {"the right stick", Mouse(11, 10), Right(1.0f, 0.0f), LastUsed::Pad},
         {"the pad pulled out", Mouse(11, 10), std::nullopt, LastUsed::Pad},
-        {"A pressed", Mouse(11, 10), [] { PadState p; p.confirm = true; return p; }(),
+        {"A pressed", Mouse(11, 10),
+         [] {
+             PadState p;
+             p.confirm = true;
+             return p;
+         }(),
          LastUsed::Pad},
-        {"a key and the trigger at once", key, [] { PadState p; p.trigger = 1.0f; return p; }(),
+        {"a key and the trigger at once", key,
+         [] {
+             PadState p;
+             p.trigger = 1.0f;
+             return p;
+         }(),
          LastUsed::Pad},
         {"a key alone", key, PadState(), LastUsed::Desk},
     };
@@ -262,9 +278,9 @@ TEST(PadButtons, BackQuitsOnlyWhenHeldForASecond) {
         bool back;
         bool quits;
     } frames[] = {
-        {1000, false, false}, {1010, true, false},  {1500, true, false}, {2009, true, false},
-        {2010, true, true},   {2020, true, true},   {2030, false, false}, {2040, true, false},
-        {2500, false, false}, {2600, true, false},  {3599, true, false}, {3600, true, true},
+        {1000, false, false}, {1010, true, false}, {1500, true, false},  {2009, true, false},
+        {2010, true, true},   {2020, true, true},  {2030, false, false}, {2040, true, false},
+        {2500, false, false}, {2600, true, false}, {3599, true, false},  {3600, true, true},
         {90000, true, true},
     };
     PadMemory memory;

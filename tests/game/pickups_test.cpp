@@ -14,9 +14,7 @@ const ol::Rgba kGreen(0.5, 1.0, 0.5, 0.8);
 
 class PickupsTest : public WorldTest {
 protected:
-    void AddShip(float x = 400, float y = 300) {
-        P1 = NewShip(x, y);
-    }
+    void AddShip(float x = 400, float y = 300) { P1 = NewShip(x, y); }
     template <class Kind>
     Kind* Add(float x, float y, short type = 0, float size = 45.0f) {
         Kind* b = new Kind(type, x, y, size, 10.0f, 0.8f, kOrange);
@@ -178,21 +176,21 @@ TEST_F(PickupsTest, WeaponPickupColourFollowsItsType) {
 TEST_F(PickupsTest, SpawnDrawsKindThenXThenYThenTypeOnlyForAWeapon) {
     for (unsigned seed : {3u, 99u, 2024u}) {
         SCOPED_TRACE(seed);
-        srand(seed);
+        SeedRand(seed);
         for (int i = 0; i < 12; ++i) {
             float timer = 6.0f;
             SpawnBonuses(timer);
         }
-        srand(seed);
+        SeedRand(seed);
         for (const CBonus* b : Bonus) {
-            const int kind = rand() % 3;
-            const int x = rand() % 1000 + 100;
-            const int y = rand() % 700 + 100;
+            const int kind = Rand() % 3;
+            const int x = Rand() % 1000 + 100;
+            const int y = Rand() % 700 + 100;
             EXPECT_EQ(b->x, x);
             EXPECT_EQ(b->y, y);
             if (kind == 0) {
                 ASSERT_NE(dynamic_cast<const CWeaponBonus*>(b), nullptr);
-                EXPECT_EQ(b->type, rand() % 5);
+                EXPECT_EQ(b->type, Rand() % 5);
             } else if (kind == 1) {
                 EXPECT_NE(dynamic_cast<const CPowerup*>(b), nullptr);
             } else {

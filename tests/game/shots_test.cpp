@@ -1,6 +1,7 @@
 // Projectiles: the four kinds, the shot pass and its hit tests.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -72,9 +73,8 @@ protected:
 
     // Lays a beam along a path of our choosing.
     static void SetPath(CShot* beam, const std::vector<ol::Vec2D>& path) {
-        for (ol::Vec2D* p : beam->points) delete p;
         beam->points.clear();
-        for (const ol::Vec2D& p : path) beam->points.push_back(new ol::Vec2D(p));
+        for (const ol::Vec2D& p : path) beam->points.push_back(std::make_unique<ol::Vec2D>(p));
     }
 
     // Particles alive beyond what a test makes: fills the game up to `alive`.
@@ -308,17 +308,17 @@ TEST_F(ShotsTest, ABeamIsEightyJitteredStepsWithSideSprays) {
 
 TEST_F(ShotsTest, BeamJitterDrawsComeInPairsXFirst) {
     FillParticles(1501);  // no particle draws interleave with the jitter
-    srand(4242);
+    SeedRand(4242);
     std::vector<ol::Vec2D> expected;
     float hx = 300, hy = 200;
     for (int k = 0; k < 80; ++k) {
         expected.emplace_back(hx, hy);
-        const int j1 = rand() % 6 - 3;
-        const int j2 = rand() % 6 - 3;
+        const int j1 = Rand() % 6 - 3;
+        const int j2 = Rand() % 6 - 3;
         hx += (CosDeg(30) + j1 * 0.1) * 20;
         hy += (SinDeg(30) + j2 * 0.1) * 20;
     }
-    srand(4242);
+    SeedRand(4242);
     CParticleBeam* beam = NewBeam(300, 200, 30);
     Shots.push_back(beam);
     for (int k = 0; k < 80; ++k) {
@@ -344,7 +344,7 @@ TEST_F(ShotsTest, ABeamFiredWhileDeltaIsZeroLiesOnItsFiringPoint) {
     CParticleBeam* beam = NewBeam(300, 200, 45);
     Shots.push_back(beam);
     ASSERT_EQ(beam->points.size(), 80u);
-    for (const ol::Vec2D* p : beam->points) {
+    for (const auto& p : beam->points) {
         EXPECT_EQ(p->x, 300.0f);
         EXPECT_EQ(p->y, 200.0f);
     }
@@ -355,10 +355,10 @@ TEST_F(ShotsTest, ABeamFiredWhileDeltaIsZeroLiesOnItsFiringPoint) {
 TEST_F(ShotsTest, ABeamNeverMovesAndFadesOverItsLife) {
     Shots.push_back(NewBeam(300, 200, 10));
     std::vector<float> before;
-    for (const ol::Vec2D* p : Shots[0]->points) before.insert(before.end(), {p->x, p->y});
+    for (const auto& p : Shots[0]->points) before.insert(before.end(), {p->x, p->y});
     for (int frame = 0; frame < 60; ++frame) ThinkShots();
     std::vector<float> after;
-    for (const ol::Vec2D* p : Shots[0]->points) after.insert(after.end(), {p->x, p->y});
+    for (const auto& p : Shots[0]->points) after.insert(after.end(), {p->x, p->y});
     EXPECT_EQ(before, after);
     EXPECT_FLOAT_EQ(Shots[0]->age, 30.0f);
     EXPECT_FLOAT_EQ(Shots[0]->opacity, 0.5f);

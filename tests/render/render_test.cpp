@@ -5,6 +5,8 @@
 #include <pty.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,12 +34,15 @@ extern "C" {
 #include "demo/commands.h"
 #include "demo/demofile.h"
 #include "demo/feeds.h"
+#include "demo/progress.h"
 #include "demo/run_program.h"
+#include "demo/video.h"
 #include "ol/Offscreen.h"
 #include "ol/ol.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "world/world.h"
+#include "sanitized_build.h"
 #include "temp_dir.h"
 
 namespace {
@@ -310,16 +315,23 @@ TEST_F(Render, AStopSignalLeavesNoVideoUnderItsNameNorBesideIt) {
     EXPECT_FALSE(fs::exists(video + ".part"));
 }
 
-// On a terminal, one line redrawn in place, wiped before the program ends.
-TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
-    const std::string demo = Write("short.qvd", ShortDemo(120));
-    const std::string video = (dir / "short.webm").string();
+// What a render writes on a terminal of the given kind (TERM), with its
+// status; the video goes to video.
+struct OnTerminal {
+    std::string seen;
+    int status = -1;
+};
+
+OnTerminal RenderOnATerminal(const std::string& demo, const std::string& video,
+                             const char* term) {
+    OnTerminal t;
     int terminal = -1, side = -1;
-    ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) return t;
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return t;
     if (child == 0) {
         unsetenv("DISPLAY");
+        setenv("TERM", term, 1);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(side, STDERR_FILENO);
@@ -329,22 +341,50 @@ TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
         _exit(127);
     }
     close(side);
-    std::string seen;
     char buffer[256];
     ssize_t n;
     // The terminal's far end reads until the program's end closes it.
-    while ((n = read(terminal, buffer, sizeof buffer)) > 0) seen.append(buffer, n);
+    while ((n = read(terminal, buffer, sizeof buffer)) > 0) t.seen.append(buffer, n);
     close(terminal);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) t.status = WEXITSTATUS(status);
+    return t;
+}
+
+// On a terminal, one line redrawn in place, wiped before the program ends;
+// the time left is shown once the pace holds, which takes a few seconds' work.
+TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
+    const std::string demo = Write("long.qvd", ShortDemo(2400));
+    const std::string video = (dir / "long.webm").string();
+    const OnTerminal t = RenderOnATerminal(demo, video, "xterm");
+    const std::string& seen = t.seen;
+    EXPECT_EQ(t.status, 0) << seen;
     EXPECT_EQ(seen.find('\n'), std::string::npos) << seen;
     EXPECT_TRUE(Contains(seen, "\rrendering: ")) << seen;
     EXPECT_TRUE(Contains(seen, "%, frame ")) << seen;
     EXPECT_TRUE(Contains(seen, " left")) << seen;
     EXPECT_EQ(seen.substr(seen.size() - 4), "\r\033[K") << seen;
     EXPECT_TRUE(fs::exists(video));
+}
+
+// A terminal that cannot wipe a line gets whole lines, a few of them, and no
+// control sequence.
+TEST_F(Render, ADumbTerminalSeesPlainLines) {
+    const std::string demo = Write("short.qvd", ShortDemo(600));
+    for (const char* term : {"dumb", ""}) {
+        SCOPED_TRACE(std::string("TERM=") + term);
+        const std::string video = (dir / "short.webm").string();
+        const OnTerminal t = RenderOnATerminal(demo, video, term);
+        EXPECT_EQ(t.status, 0) << t.seen;
+        EXPECT_EQ(t.seen.find('\033'), std::string::npos) << t.seen;
+        EXPECT_EQ(t.seen.find('\r'), t.seen.find("\r\n")) << t.seen;
+        const std::vector<std::string> lines = Lines(t.seen);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_LE(lines.size(), 11u) << t.seen;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("rendering: ", 0), 0u) << line;
+        EXPECT_TRUE(fs::exists(video));
+    }
 }
 
 // A file system that stops taking the video (here a size limit) fails the
@@ -436,6 +476,7 @@ TEST_F(Render, BadInputsAreRefusedInOneLine) {
     }
     for (const char* args :
          {"render", "render a.qvd", "render a.qvd b.webm c.webm", "render a.qvd b.webm -scale 5",
+          "render a.qvd b.webm -scale 1",
           "render a.qvd b.webm --crf 64", "render a.qvd b.webm --crf", "render a.qvd b.webm -f",
           "render a.qvd b.webm -hi"}) {
         SCOPED_TRACE(args);
@@ -443,6 +484,350 @@ TEST_F(Render, BadInputsAreRefusedInOneLine) {
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(Contains(r.err, "usage:")) << r.err;
     }
+}
+
+// A render started on the bench's demo, its output thrown away; its process id.
+pid_t StartRender(const std::string& demo, const std::string& video, const std::string& err) {
+    const pid_t child = fork();
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        const int null = open("/dev/null", O_WRONLY);
+        const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(null, STDOUT_FILENO);
+        dup2(errors, STDERR_FILENO);
+        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", demo.c_str(), video.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Holds the render still once its .part file has frames in it, so that the
+// test acts on the file at a moment the render cannot finish in.
+bool StopOnceBegun(pid_t child, const std::string& part) {
+    for (int i = 0; i < 6000; ++i) {
+        std::error_code e;
+        if (fs::file_size(part, e) > 4096 && !e) {
+            kill(child, SIGSTOP);
+            int status = 0;
+            return waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+int EndOf(pid_t child) {
+    kill(child, SIGCONT);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A second writer that takes the .part's name during the render (here the
+// test, marking its file as being written as a render does) keeps its file,
+// and the video already under the name stays.
+TEST_F(Render, APartFileTakenOverMeanwhileIsNeverRenamedOverTheVideo) {
+    const std::string demo = Write("long.qvd", ShortDemo(600));
+    const std::string video = (dir / "v.webm").string();
+    const std::string part = video + ".part";
+    const std::string err = (dir / "err.txt").string();
+    std::ofstream(video) << "the video before";
+    const pid_t child = StartRender(demo, video, err);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(StopOnceBegun(child, part));
+    ASSERT_EQ(unlink(part.c_str()), 0);
+    const int other = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(write(other, "another render", 14), 14);
+    EXPECT_EQ(EndOf(child), 1);
+    close(other);
+    const std::vector<std::string> lines = Lines(ReadText(err));
+    ASSERT_EQ(lines.size(), 1u) << ReadText(err);
+    EXPECT_EQ(lines[0], "quorvane-demo: " + video + ": " + part +
+                            " was taken away during the render; no video was kept");
+    EXPECT_EQ(ReadText(video), "the video before");
+    EXPECT_EQ(ReadText(part), "another render");
+}
+
+// A .part removed mid-render, or its whole folder, is said to have kept nothing.
+TEST_F(Render, APartFileOrFolderRemovedMeanwhileIsSaidToHaveKeptNothing) {
+    const std::string demo = Write("long.qvd", ShortDemo(600));
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "the folder" : "the file");
+        const fs::path sub = dir / "sub";
+        fs::create_directory(sub);
+        const std::string video = (sub / "v.webm").string();
+        const std::string part = video + ".part";
+        const std::string err = (dir / "err.txt").string();
+        const pid_t child = StartRender(demo, video, err);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(StopOnceBegun(child, part));
+        if (folder)
+            fs::remove_all(sub);
+        else
+            fs::remove(part);
+        EXPECT_EQ(EndOf(child), 1);
+        const std::vector<std::string> lines = Lines(ReadText(err));
+        ASSERT_EQ(lines.size(), 1u) << ReadText(err);
+        EXPECT_TRUE(Contains(lines[0], "was taken away during the render; no video was kept"))
+            << lines[0];
+        EXPECT_FALSE(Contains(lines[0], "kept in")) << lines[0];
+        EXPECT_FALSE(fs::exists(fs::symlink_status(video)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(part)));
+        fs::remove_all(sub);
+    }
+}
+
+// A stop signal the moment the .part file is made (seen through inotify)
+// ends the render through its own steps: its one line, status 1, nothing left.
+TEST_F(Render, AStopSignalAsTheFileIsMadeLeavesNothing) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_CREATE), 0);
+        const std::string video = (dir / "early.webm").string();
+        const std::string err = (dir / "err.txt").string();
+        const pid_t child = StartRender(QV_BENCH_DEMO, video, err);
+        ASSERT_GT(child, 0);
+        bool made = false;
+        alignas(inotify_event) char events[4096];
+        while (!made) {
+            const ssize_t n = read(watch, events, sizeof events);
+            ASSERT_GT(n, 0);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                made = made || (e->len > 0 && std::string(e->name) == "early.webm.part");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        kill(child, sig);
+        close(watch);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_TRUE(Contains(ReadText(err), "stopped before the end; no video written"))
+            << ReadText(err);
+        EXPECT_FALSE(fs::exists(video));
+        EXPECT_FALSE(fs::exists(video + ".part"));
+    }
+}
+
+// The demo is never the video: not under its own name, not through a link
+// either way, not as the video's .part. Refused in one line, the demo as it was.
+TEST_F(Render, TheDemoItselfIsNeverTheVideo) {
+    const std::string demo = Write("run.webm", ShortDemo(20));
+    const std::string bytes = ReadText(demo);
+    fs::create_hard_link(demo, dir / "hard.webm");
+    fs::create_symlink(demo, dir / "link.webm");
+    fs::create_symlink(demo, dir / "link.qvd");
+    fs::create_hard_link(demo, dir / "v.webm.part");
+    struct Case {
+        std::string demo, video;
+    };
+    const Case cases[] = {
+        {demo, demo},
+        {demo, (dir / "hard.webm").string()},
+        {demo, (dir / "link.webm").string()},
+        {(dir / "link.qvd").string(), demo},
+        {demo, (dir / "v.webm").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demo + " -> " + c.video);
+        const Result r = RunDemo("render '" + c.demo + "' '" + c.video + "'", kNoDisplay);
+        EXPECT_EQ(r.status, 1);
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0], "quorvane-demo: " + c.video +
+                                ": is the demo being rendered; a video is never written over "
+                                "its demo");
+        EXPECT_EQ(ReadText(demo), bytes);
+        EXPECT_EQ(fs::symlink_status(dir / "link.webm").type(), fs::file_type::symlink);
+        EXPECT_EQ(ReadText((dir / "v.webm.part").string()), bytes);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A frame longer than a second (a stall while recording) is shown for a
+// second, as play shows it.
+TEST_F(Render, ALongFrameIsShownForASecondAsPlayShowsIt) {
+    Demo demo = ShortDemo(170);
+    demo.frames[50].delta = 1000.0f;
+    demo.frames[120].delta = 85.0f;
+    const std::string video = (dir / "stall.webm").string();
+    const Result r = RunDemo("render " + Write("stall.qvd", demo) + " " + video, kNoDisplay);
+    ASSERT_EQ(r.status, 0) << r.err;
+    VideoFile v;
+    ASSERT_TRUE(ReadVideo(video, 0, v));
+    // 168 frames of one Delta, the stall and the longest frame at 85 each.
+    const long frames = std::lround((168 + 85 + 85) / 85.0 * 60.0);
+    EXPECT_EQ(v.frames, frames);
+    EXPECT_NEAR(v.seconds, frames / 60.0, 1.0 / 60.0);
+}
+
+// However many video frames a picture stands for, a stop ends the encoding
+// within the one under way: none is begun after it.
+TEST_F(Render, AStopEndsTheEncodingWithinAFrame) {
+    const std::string video = (dir / "long.webm").string();
+    VideoWriter writer;
+    std::string error;
+    constexpr long kStopAt = 5;
+    ASSERT_TRUE(writer.Open(video, 320, 240, kDefaultCrf, error,
+                            [&writer] { return writer.FramesDone() >= kStopAt; }))
+        << error;
+    std::vector<unsigned char> picture(320 * 240 * 4, 0x80);
+    ASSERT_TRUE(writer.Add(picture.data(), 100000));
+    EXPECT_FALSE(writer.Finish(error));
+    EXPECT_EQ(error, "stopped before the end; no video written");
+    EXPECT_EQ(writer.FramesDone(), kStopAt);
+    EXPECT_FALSE(fs::exists(video));
+}
+
+// The name says the container: .mp4 is H.264 in MP4, with the same frames,
+// the same length and the same pictures as the WebM, and --crf the same way
+// round (lower is finer).
+TEST_F(Render, AnMp4NameMakesAnH264VideoOfTheSameFrames) {
+    const Demo demo = ShortDemo(240, true);
+    const std::string path = Write("short.qvd", demo);
+    const std::string webm = (dir / "short.webm").string();
+    const std::string mp4 = (dir / "short.MP4").string();
+    const std::string fine = (dir / "fine.mp4").string();
+    const std::string coarse = (dir / "coarse.mp4").string();
+    for (const std::string& to : {webm, mp4, fine + " --crf 10", coarse + " --crf 50"}) {
+        const Result r = RunDemo("render " + path + " " + to, kNoDisplay);
+        ASSERT_EQ(r.status, 0) << to << ": " << r.err;
+    }
+    const long probe = 70;
+    VideoFile w, m;
+    ASSERT_TRUE(ReadVideo(webm, probe, w));
+    ASSERT_TRUE(ReadVideo(mp4, probe, m));
+    EXPECT_EQ(m.codec, "h264");
+    EXPECT_EQ(m.format, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(m.rate.num, 60);
+    EXPECT_EQ(m.rate.den, 1);
+    EXPECT_EQ(m.width, demo.header.width);
+    EXPECT_EQ(m.frames, w.frames);
+    EXPECT_EQ(m.frames, std::lround(PlayedSeconds(demo) * 60.0));
+    EXPECT_NEAR(m.seconds, w.seconds, 0.5 / 60.0);
+    const size_t index = GameFrameAt(demo, probe / 60.0);
+    const Picture drawn = DrawnHere(demo, index);
+    ASSERT_EQ(m.wanted.width, drawn.width);
+    const double psnr = Psnr(m.wanted, drawn);
+    EXPECT_GE(psnr, 32.0);
+    EXPECT_LT(Psnr(m.wanted, DrawnHere(demo, index + 6)), psnr - 3.0);
+    EXPECT_GT(fs::file_size(fine), fs::file_size(coarse) * 3 / 2);
+}
+
+// Any other name is refused in one line before any work: the demo is not
+// even read.
+TEST_F(Render, AVideoNameOfNoKnownKindIsRefusedFirst) {
+    for (const char* name : {"a.gif", "a.mkv", "a.webm.txt", "a", "a.mp4.part"}) {
+        SCOPED_TRACE(name);
+        const std::string video = (dir / name).string();
+        const Result r =
+            RunDemo("render '" + (dir / "missing.qvd").string() + "' '" + video + "'", kNoDisplay);
+        EXPECT_EQ(r.status, 1);
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0], "quorvane-demo: " + video +
+                                ": a video's name ends in .webm (VP9 in WebM) or .mp4 (H.264 in "
+                                "MP4)");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(video)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(video + ".part")));
+    }
+}
+
+// The time left, fed a render's pace by a clock of the test's own: a slow
+// start-up and the first moments' guesses are never shown; once shown, the
+// estimate is near the truth.
+TEST(TimeLeftOfARender, SettlesBeforeItIsShown) {
+    struct Case {
+        double startup;  // seconds before the first frame
+        double rate;     // frames a second after it
+        long total;
+    };
+    for (const Case c : {Case{1.5, 400.0, 1000}, Case{0.2, 100.0, 3000}, Case{0.0, 40.0, 400}}) {
+        SCOPED_TRACE(c.total);
+        TimeLeft left(c.total);
+        bool shown = false;
+        for (double t = 0.0;; t += 0.25) {
+            const long done = t < c.startup
+                                  ? 0
+                                  : std::min(c.total, 1 + std::lround((t - c.startup) * c.rate));
+            left.Sample(t, done);
+            if (done >= c.total) break;
+            if (!left.Settled()) {
+                EXPECT_FALSE(shown) << "settled, then not, at " << t;
+                continue;
+            }
+            const double truth = (c.total - done) / c.rate;
+            EXPECT_NEAR(left.Seconds(), truth, std::max(1.0, 0.2 * truth)) << "at " << t;
+            shown = true;
+        }
+    }
+    // A job done within a second or so never shows a guess.
+    TimeLeft quick(100);
+    for (double t = 0.0; t < 1.2; t += 0.25) quick.Sample(t, std::lround(t * 80.0));
+    EXPECT_FALSE(quick.Settled());
+}
+
+// An encoder short of memory says so, not what its library's code means.
+TEST_F(Render, AnEncoderShortOfMemorySaysSo) {
+    if (qvtest::kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
+    const std::string video = (dir / "big.webm").string();
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(said[0]);
+        std::string error;
+        {
+            constexpr int kWidth = 3200, kHeight = 2400;
+            std::vector<unsigned char> picture(static_cast<size_t>(kWidth) * kHeight * 4, 0x40);
+            VideoWriter writer;
+            if (!writer.Open(video, kWidth, kHeight, kDefaultCrf, error)) {
+                error = "open: " + error;
+            } else {
+                // Room for little more than what the process already holds:
+                // the encoder's buffers for a frame this large do not fit.
+                long pages = 0;
+                std::ifstream("/proc/self/statm") >> pages;
+                const rlim_t bytes =
+                    static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
+                const rlimit limit{bytes, bytes};
+                setrlimit(RLIMIT_AS, &limit);
+                if (writer.Add(picture.data(), 2) && writer.Finish(error)) error = "finished";
+            }
+        }
+        ssize_t ignored = write(said[1], error.data(), error.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(said[1]);
+    std::string error;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(said[0], buffer, sizeof buffer)) > 0) error.append(buffer, n);
+    close(said[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(error, "out of memory");
+    EXPECT_FALSE(fs::exists(video));
+    EXPECT_FALSE(fs::exists(video + ".part"));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(LoadNumbered("projectiles", 1, BMPSHOT));
         Delta = 1.0f;
         CamX = CamY = 0.0f;
-        srand(77);
+        SeedRand(77);
     }
 
     void TearDown() override {

@@ -43,8 +43,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.Ok()) << "no Xvfb of our own";
         int status = -1;
-        qvtest::Shell("setxkbmap -display " + server.display + " " + GetParam().setxkbmap +
-                          " 2>&1",
+        qvtest::Shell("setxkbmap -display " + server.display + " " + GetParam().setxkbmap + " 2>&1",
                       &status);
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(dir.Ok());
@@ -92,8 +91,9 @@ TEST_P(KeyLabels, CommandsGoByTheLabelSteeringByThePlace) {
         const size_t from = Recorded().size();
         ASSERT_TRUE(game.KeyDown(press.key));
         if (press.gives != 0) {
-            EXPECT_GE(WaitForFrame(from, [&](const InputSnapshot& in) { return in.keys == press.gives; }),
-                      0);
+            EXPECT_GE(
+                WaitForFrame(from, [&](const InputSnapshot& in) { return in.keys == press.gives; }),
+                0);
             ASSERT_TRUE(game.KeyUp(press.key));
         } else {
             ASSERT_TRUE(game.KeyDown("Left"));
@@ -110,8 +110,8 @@ TEST_P(KeyLabels, CommandsGoByTheLabelSteeringByThePlace) {
         if (press.gives == IK_PAUSE) {
             paused = !paused;
             const size_t now = Recorded().size();
-            EXPECT_GE(WaitForFrame(now, [&](const InputSnapshot& in) { return in.paused == paused; }),
-                      0)
+            EXPECT_GE(
+                WaitForFrame(now, [&](const InputSnapshot& in) { return in.paused == paused; }), 0)
                 << "the pause toggled";
         }
     }
@@ -130,8 +130,8 @@ TEST_P(KeyLabels, HelpNamesTheCommandKeysByTheirLabels) {
     const std::string help = game.Stdout();
     EXPECT_TRUE(qvtest::Contains(help, std::string("\n  ") + GetParam().helpPause + " or Pause "))
         << help;
-    EXPECT_TRUE(qvtest::Contains(help, std::string("\n  ") + GetParam().helpShot +
-                                           "                       save sshot.png"))
+    EXPECT_TRUE(qvtest::Contains(
+        help, std::string("\n  ") + GetParam().helpShot + "                       save sshot.png"))
         << help;
 }
 
@@ -141,8 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, KeyLabels,
     testing::Values(
         Layout{"US", "-layout us", {kShotKey, {"w", IK_W}, kPauseKey, kPauseKey}, "P", "Z"},
-        Layout{"French", "-layout fr", {{"w", IK_Z}, {"z", IK_W}, {"q", IK_A}, kPauseKey, kPauseKey},
-               "P", "W"},
+        Layout{"French",
+               "-layout fr",
+               {{"w", IK_Z}, {"z", IK_W}, {"q", IK_A}, kPauseKey, kPauseKey},
+               "P",
+               "W"},
         Layout{"German", "-layout de", {kShotKey, {"y", 0}, kPauseKey, kPauseKey}, "P", "Z"},
         Layout{"Dvorak",
                "-layout us -variant dvorak",

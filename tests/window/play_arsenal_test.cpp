@@ -36,7 +36,7 @@ protected:
         Delta = 1.0f;
         CamX = CamY = 0;
         LB_Down = false;
-        srand(4321);
+        SeedRand(4321);
     }
 
     void TearDown() override {

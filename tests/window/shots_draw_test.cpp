@@ -24,7 +24,7 @@ protected:
         othersImages.swap(BMPSHOT);  // another suite may have loaded its own
         ASSERT_TRUE(LoadNumbered("projectiles", 3, BMPSHOT));
         Delta = 1.0f;
-        srand(2024);
+        SeedRand(2024);
     }
 
     void TearDown() override {

@@ -75,8 +75,7 @@ std::atomic<pthread_t> partialWriter{};
 std::atomic<bool> partialEnding{false};
 std::mutex partialWriting;
 thread_local bool writingPartial = false;
-static_assert(std::atomic<bool>::is_always_lock_free &&
-                  std::atomic<pthread_t>::is_always_lock_free,
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pthread_t>::is_always_lock_free,
               "a signal handler reads the registry");
 
 // The process is ending on another thread and _exit comes soon; this thread

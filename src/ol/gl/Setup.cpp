@@ -1,6 +1,7 @@
 #include <alleggl.h>
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -8,7 +9,10 @@
 
 #include "ol/Canvas.h"
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Batch.h"
+#include "ol/gl/Desktop.h"
+#include "ol/gl/DesktopFacts.h"
+#include "ol/gl/targets/Target.h"
 
 namespace ol {
 
@@ -23,7 +27,10 @@ int pixelWriteMode = Canvas::kWriteColorAndAlpha;
 
 // Runs before allegro_exit (registered after it), so textures still alive in
 // static objects are known dead before the context goes.
-void MarkContextGone() { screenOpen = false; }
+void MarkContextGone() {
+    screenOpen = false;
+    backend::ContextGone();
+}
 
 struct Shift {
     Vec2D local, total;
@@ -34,10 +41,7 @@ std::vector<Shift>& TransformStack() {
 }
 
 backend::ShownWindow shown;
-// The frame drawn into: shown, or the view at its own size (atViewSize).
-backend::ShownWindow drawn;
-bool atViewSize = false;
-// Whether the window's buffers may be drawn into other than directly: not
+// Whether the window's frames may go other than to its own pixels: not
 // until the probe of how frames are read has run on them.
 bool drawingStarted = false;
 bool softwareRenderer = false;
@@ -46,6 +50,8 @@ int viewSize[2] = {0, 0};
 int windowedSize[2] = {0, 0};
 Presentation openedAs;
 std::string fullScreenProblem;
+// The window's size as opened where the view did not fit at its own size.
+int shrunkSize[2] = {0, 0};
 // The pointer as the server placed it in the window after the window last
 // changed (x, y), and where Allegro had heard of it then.
 struct {
@@ -55,7 +61,7 @@ struct {
 
 // Always a window: a full-screen one is borderless and covers the output
 // without switching the display's mode (CoverOutput, once it is open).
-bool OpenWindow(int width, int height, bool fullScreen, int colorDepth, int zDepth,
+bool OpenWindow(int width, int height, const backend::RootArea* at, int colorDepth, int zDepth,
                 int refreshRate) {
     allegro_gl_clear_settings();
     allegro_gl_set(AGL_COLOR_DEPTH, colorDepth);
@@ -64,9 +70,9 @@ bool OpenWindow(int width, int height, bool fullScreen, int colorDepth, int zDep
     allegro_gl_set(AGL_RENDERMETHOD, 1);
     allegro_gl_set(AGL_WINDOWED, TRUE);
     int suggested = AGL_COLOR_DEPTH | AGL_Z_DEPTH | AGL_RENDERMETHOD | AGL_WINDOWED;
-    if (fullScreen) {
-        allegro_gl_set(AGL_WINDOW_X, 0);
-        allegro_gl_set(AGL_WINDOW_Y, 0);
+    if (at != nullptr) {
+        allegro_gl_set(AGL_WINDOW_X, at->x);
+        allegro_gl_set(AGL_WINDOW_Y, at->y);
         suggested |= AGL_WINDOW_X | AGL_WINDOW_Y;
     }
     // Only double buffering is a must; software renderers refuse a required
@@ -97,22 +103,22 @@ bool StartAllegroGl() {
 
 // The window chosen, or failing a full-screen one, a window of the view's
 // size (said in chosen.problem). False, with a log line, when none opens.
-bool OpenChosenWindow(WindowChoice& chosen, int viewWidth, int viewHeight, int colorDepth,
-                      int zDepth, int refreshRate) {
-    if (OpenWindow(chosen.width, chosen.height, chosen.presentation.fullScreen, colorDepth, zDepth,
-                   refreshRate))
+bool OpenChosenWindow(WindowChoice& chosen, const backend::RootArea& monitor, int viewWidth,
+                      int viewHeight, int colorDepth, int zDepth, int refreshRate) {
+    if (OpenWindow(chosen.width, chosen.height, chosen.presentation.fullScreen ? &monitor : nullptr,
+                   colorDepth, zDepth, refreshRate))
         return true;
     if (chosen.presentation.fullScreen) {
-        chosen.problem = "no window of " + ToString(chosen.width) + "x" +
-                         ToString(chosen.height) + " opens: " + allegro_error;
+        chosen.problem = "no window of " + ToString(chosen.width) + "x" + ToString(chosen.height) +
+                         " opens: " + allegro_error;
         chosen.presentation.fullScreen = false;
         chosen.width = viewWidth;
         chosen.height = viewHeight;
-        if (OpenWindow(chosen.width, chosen.height, false, colorDepth, zDepth, refreshRate))
+        if (OpenWindow(chosen.width, chosen.height, nullptr, colorDepth, zDepth, refreshRate))
             return true;
     }
-    Log("cannot open a window of " + ToString(chosen.width) + "x" + ToString(chosen.height) +
-        ": " + allegro_error);
+    Log("cannot open a window of " + ToString(chosen.width) + "x" + ToString(chosen.height) + ": " +
+        allegro_error);
     return false;
 }
 
@@ -123,22 +129,14 @@ void MarkOpen(Presentation opened) {
     backend::KeepDriverLoaded();
 }
 
-// Points drawing at the window's view, or where the view shown larger than
-// itself is drawn at its own size, at a frame of that size.
-void AimDrawing() {
-    atViewSize = drawingStarted &&
-                 DrawsAtViewSize(openedAs.drawing, softwareRenderer, shown.view, viewSize[0]) &&
-                 backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
-    if (drawingStarted && !atViewSize) backend::AimAtViewFrame(false, 0, 0);
-    if (atViewSize) {
-        drawn.width = viewSize[0];
-        drawn.height = viewSize[1];
-        drawn.view = PlaceView(viewSize[0], viewSize[1], viewSize[0], viewSize[1]);
-    } else {
-        drawn = shown;
-    }
-    const ViewRect& v = drawn.view;
-    glViewport(v.x, drawn.height - v.y - v.height, v.width, v.height);
+// Where the window's frames go, chosen as it opens and whenever it takes a
+// new size; the window's own pixels where the target chosen cannot be had.
+void ChooseTarget() {
+    backend::FrameTarget& chosen =
+        drawingStarted ? backend::ChooseWindowTarget(openedAs.drawing, softwareRenderer,
+                                                     shown.view, viewSize[0])
+                       : backend::WindowTarget();
+    if (!backend::UseTarget(chosen)) backend::UseTarget(backend::WindowTarget());
 }
 
 // The window opened, moved or took a new size, maybe under a pointer that
@@ -147,24 +145,10 @@ void AimDrawing() {
 // says it stands now holds until Allegro hears of it anywhere else. No warp:
 // the window may have moved on since the question, and would take the pointer.
 void FollowPointer() {
-    stillPointer.held = backend::PointerInWindow(shown.width, shown.height, stillPointer.x,
-                                                 stillPointer.y);
+    stillPointer.held =
+        backend::PointerInWindow(shown.width, shown.height, stillPointer.x, stillPointer.y);
     stillPointer.heardX = mouse_x;
     stillPointer.heardY = mouse_y;
-}
-
-// Mesa's software drivers learn that a window has a new size at a buffer
-// swap: the frame after it is the first drawn at that size. One black frame
-// now, so that the next one, which may be a paused picture shown alone for
-// seconds, fills the window.
-void SwapForNewSize() {
-    if (backend::OffscreenLive()) return;
-    backend::AimAtViewFrame(false, 0, 0);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    allegro_gl_flip();
-    backend::AfterSwap();
-    AimDrawing();
 }
 
 // Every size the window gets ends here: where the view stands in it, the
@@ -176,7 +160,7 @@ void PlaceInWindow(int windowW, int windowH) {
     shown.view = PlaceView(viewSize[0], viewSize[1], windowW, windowH);
     // The pointer is read in window pixels, all of them.
     if (mouse_driver != nullptr) set_mouse_range(0, 0, windowW - 1, windowH - 1);
-    AimDrawing();
+    ChooseTarget();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, viewSize[0], viewSize[1], 0, -1, 1);
@@ -203,53 +187,41 @@ bool StartDrawing(int windowW, int windowH) {
     if (!backend::StartBatcher(viewSize[0], viewSize[1])) {
         backend::EndIfDisplayLost();
         screenOpen = false;
+        backend::ContextGone();
         return false;
     }
     backend::ProbeFrameReading(windowW, windowH);
     drawingStarted = true;
-    AimDrawing();
+    ChooseTarget();
     return true;
-}
-
-// The bars beside or above and below the view stay black: nothing is drawn
-// there, and a buffer after a swap may hold anything.
-void ClearBars() {
-    const ViewRect& v = shown.view;
-    if (v.width == shown.width && v.height == shown.height) return;
-    const int bottom = shown.height - v.y - v.height;
-    const int boxes[4][4] = {{0, 0, v.x, shown.height},
-                             {v.x + v.width, 0, shown.width - v.x - v.width, shown.height},
-                             {v.x, 0, v.width, bottom},
-                             {v.x, bottom + v.height, v.width, v.y}};
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_SCISSOR_TEST);
-    for (const auto& b : boxes) {
-        if (b[2] <= 0 || b[3] <= 0) continue;
-        glScissor(b[0], b[1], b[2], b[3]);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace
 
 namespace backend {
 
-bool ContextLive() { return (screenOpen && screen != nullptr) || OffscreenLive(); }
-
-void ContextMade(int viewWidth, int viewHeight, int frameWidth, int frameHeight) {
+void ContextMade(FrameTarget& target, int viewWidth, int viewHeight, int frameWidth,
+                 int frameHeight) {
     ++generation;
     viewSize[0] = viewWidth;
     viewSize[1] = viewHeight;
     shown.width = frameWidth;
     shown.height = frameHeight;
     shown.view = PlaceView(viewWidth, viewHeight, frameWidth, frameHeight);
-    drawn = shown;
-    atViewSize = drawingStarted = false;
+    drawingStarted = false;
+    UseTarget(target);
     ApplyPixelWriteMode();
 }
+
+void ContextGone() {
+    UseTarget(NoTarget());
+    shown = ShownWindow();
+    shown.view.width = viewSize[0];
+    shown.view.height = viewSize[1];
+}
+
 const ShownWindow& Shown() { return shown; }
-const ShownWindow& Drawn() { return drawn; }
+ViewSize OwnViewSize() { return {viewSize[0], viewSize[1]}; }
 unsigned Generation() { return generation; }
 Vec2D Offset() { return TransformStack().back().total; }
 
@@ -300,21 +272,28 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     if (!backend::CheckDisplay() || !StartAllegroGl()) return false;
     backend::Flush();
     screenOpen = false;
-    drawingStarted = atViewSize = false;
-    int desktopW = 0, desktopH = 0;
-    if (!backend::DesktopSize(desktopW, desktopH)) desktopW = desktopH = 0;
-    WindowChoice chosen = ChooseWindow(viewWidth, viewHeight, presentation, desktopW, desktopH);
-    if (!OpenChosenWindow(chosen, viewWidth, viewHeight, colorDepth, zDepth, refreshRate))
+    backend::ContextGone();
+    drawingStarted = false;
+    // The window opens on the monitor the player is at.
+    backend::RootArea monitor;
+    const bool known = backend::PointerMonitor(monitor);
+    const DesktopRoom room = known ? backend::RoomOn(monitor) : DesktopRoom();
+    WindowChoice chosen = ChooseWindow(viewWidth, viewHeight, presentation, room);
+    if (!OpenChosenWindow(chosen, monitor, viewWidth, viewHeight, colorDepth, zDepth, refreshRate))
         return false;
     fullScreenProblem = chosen.problem;
+    shrunkSize[0] = chosen.shrunk ? chosen.width : 0;
+    shrunkSize[1] = chosen.shrunk ? chosen.height : 0;
     viewSize[0] = viewWidth;
     viewSize[1] = viewHeight;
-    windowedSize[0] = viewWidth * chosen.presentation.scale;
-    windowedSize[1] = viewHeight * chosen.presentation.scale;
+    const bool full = chosen.presentation.fullScreen;
+    windowedSize[0] = full ? viewWidth * chosen.presentation.scale : chosen.width;
+    windowedSize[1] = full ? viewHeight * chosen.presentation.scale : chosen.height;
     // The window's size as the desktop has it from here on; a full screen's
     // once the output is covered.
     int windowW = chosen.width, windowH = chosen.height;
-    backend::AllowResizing(viewWidth / 2, viewHeight / 2);
+    backend::MapWithHints(std::min(viewWidth / 2, windowW), std::min(viewHeight / 2, windowH),
+                          full ? &monitor : nullptr);
     backend::WatchWindow(windowW, windowH);
     if (chosen.presentation.fullScreen) {
         windowW = chosen.width;
@@ -323,8 +302,7 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     }
     chosen.presentation.drawing = presentation.drawing;
     MarkOpen(chosen.presentation);
-    softwareRenderer =
-        SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    softwareRenderer = SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     PlaceInWindow(windowW, windowH);
     // A pointer the window opened under has told Allegro nothing yet.
     FollowPointer();
@@ -352,20 +330,16 @@ void CatchLostDisplay() { backend::CatchLostDisplay(); }
 namespace View {
 
 Presentation Opened() { return openedAs; }
+bool OpenedShrunk(int& width, int& height) {
+    width = shrunkSize[0];
+    height = shrunkSize[1];
+    return width > 0;
+}
 const std::string& FullScreenProblem() { return fullScreenProblem; }
 
-ViewRect Shown() {
-    if (backend::ContextLive()) return shown.view;
-    ViewRect none;
-    none.width = viewSize[0];
-    none.height = viewSize[1];
-    return none;
-}
+ViewRect Shown() { return shown.view; }
 
-ViewRect Drawn() {
-    if (backend::ContextLive()) return drawn.view;
-    return Shown();
-}
+ViewRect Drawn() { return backend::Drawn().view; }
 
 bool FollowWindow() {
     if (!backend::ContextLive()) return false;
@@ -376,7 +350,7 @@ bool FollowWindow() {
     if (resized) {
         backend::Flush();
         PlaceInWindow(w, h);
-        SwapForNewSize();
+        backend::Target().Resized(w, h);
     }
     FollowPointer();
     return resized || exposed;
@@ -419,22 +393,7 @@ void SmoothPolygons() {
 
 void Refresh() {
     backend::Flush();
-    if (backend::OffscreenLive()) return backend::EndOffscreenFrame();
-    if (!backend::ContextLive()) return;
-    // A software renderer's scaling costs more than all else in the frame;
-    // the X server does it beside the game, and no swap is needed.
-    if (atViewSize && softwareRenderer &&
-        backend::ShowViewFrameByServer(shown.view, shown.width, shown.height)) {
-        backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
-        return;
-    }
-    if (atViewSize) backend::ShowViewFrame(shown.view, shown.height);
-    backend::BeforeSwap();
-    allegro_gl_flip();
-    backend::AfterSwap();
-    backend::ForgetServerFrame();
-    ClearBars();
-    if (atViewSize) backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
+    backend::Target().Present();
 }
 
 }  // namespace Canvas

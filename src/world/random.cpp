@@ -1,0 +1,3 @@
+#include "world/random.h"
+
+RandomSequence RuleRandom;
