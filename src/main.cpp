@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/keyplaces.h"
 #include "platform/process.h"
 #include "shell/frame.h"
 #include "shell/options.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     Options options = ParseCommandLine(argc, argv);
     FollowSession(options, std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("SteamDeck"));
     if (options.help) {
-        std::fputs(GameUsage(), stdout);
+        std::fputs(GameUsage(platform::AskCommandKeys()).c_str(), stdout);
         return 0;
     }
     if (options.version) {

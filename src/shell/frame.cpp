@@ -107,10 +107,36 @@ void CheckRunOver() {
     if (RunOverByItself()) Game = false;
 }
 
+// The note that a screenshot was saved shows for a while from the first
+// frame drawn after the save. A save reads the frame shown last, so the note
+// is never drawn while Z is held (each frame then saves), and a save asked
+// while the frame shown has the note waits for the next frame, drawn without it.
+constexpr auto kShotNoteTime = std::chrono::seconds(2);
+std::chrono::steady_clock::time_point shotSavedAt;
+bool shotSaved = false;
+bool shotWaiting = false;
+bool noteShown = false;
+
 // Only a player at the keyboard takes screenshots: a replayed Z (someone
 // else's demo, a benchmark) must not replace the player's picture.
 void ScreenshotWhileZHeld(const LoopState& loop) {
-    if (loop.live && Input.Held(IK_Z) && frameShown) SaveScreenshot();
+    if (!loop.live || !frameShown || !(Input.Held(IK_Z) || shotWaiting)) return;
+    shotWaiting = noteShown;
+    if (shotWaiting) return;
+    if (SaveScreenshot()) {
+        shotSaved = true;
+        shotSavedAt = std::chrono::steady_clock::now();
+    }
+}
+
+bool ShotNoteDue() {
+    return shotSaved && !shotWaiting && !Input.Held(IK_Z) &&
+           std::chrono::steady_clock::now() - shotSavedAt < kShotNoteTime;
+}
+
+void NoteScreenshotSaved() {
+    noteShown = ShotNoteDue();
+    if (noteShown) DrawScreenshotNote();
 }
 
 void DrawWorld() {
@@ -131,7 +157,7 @@ void DimWhilePaused(PauseInvite invite) {
 
 PauseInvite InviteFor(const LoopState& loop) {
     if (!loop.live) return PauseInvite::Replay;
-    return LivePadPlays() ? PauseInvite::KeysAndPad : PauseInvite::Keys;
+    return LivePadInHand() ? PauseInvite::KeysAndPad : PauseInvite::Keys;
 }
 
 void ThinkUnlessPaused() {
@@ -150,7 +176,7 @@ bool PictureDue(const LoopState& loop) {
     constexpr auto kPausedRedraw = std::chrono::seconds(2);
     const auto now = std::chrono::steady_clock::now();
     const bool due = !loop.live || !Input.paused || !frameShown || !(Input == drawnInput) ||
-                     now - drawnAt >= kPausedRedraw;
+                     now - drawnAt >= kPausedRedraw || ShotNoteDue() != noteShown;
     if (due) {
         drawnInput = Input;
         drawnAt = now;
@@ -179,7 +205,10 @@ void Timed(double& seconds, Step step) {
 // A frame that is not drawn still drops its world shift, when worldShift ends.
 void DrawWhenDue(LoopState& loop, ol::Transforms::PlacementScope& worldShift) {
     if (!PictureDue(loop)) return;
-    Timed(loop.times.draw, [&] { SubmitDrawing(worldShift, InviteFor(loop)); });
+    Timed(loop.times.draw, [&] {
+        SubmitDrawing(worldShift, InviteFor(loop));
+        NoteScreenshotSaved();
+    });
     Timed(loop.times.show, ShowFrame);
 }
 
@@ -227,13 +256,13 @@ void RunFrame(LoopState& loop) {
     KeepPace(loop);
 }
 
-void SaveScreenshot() {
+bool SaveScreenshot() {
     // Kept for the run: the folder that took the last screenshot, and what was said.
     static ShotPlaces places = GameShotPlaces();
     const ol::ViewRect shown = ol::View::Shown();
     ol::Bitmap shot(shown.width, shown.height);
     shot.CopyFromScreen(0, 0);
-    SaveShot(shot, places);
+    return SaveShot(shot, places);
 }
 
 bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }

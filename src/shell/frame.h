@@ -47,5 +47,5 @@ bool RunOverByItself();
 void RunThinkPasses();
 void SubmitDrawing(ol::Transforms::PlacementScope& worldShift, PauseInvite invite);
 // Writes sshot.png beside the executable or, where that folder cannot take it,
-// in the player's pictures folder (screenshot.h).
-void SaveScreenshot();
+// in the player's pictures folder (screenshot.h); whether a folder took it.
+bool SaveScreenshot();

@@ -21,8 +21,9 @@ struct LivePadPart {
 // takes nothing from the pad (no steering, fire, pause or quit), and a Back
 // held then starts counting afresh once the focus is back.
 LivePadPart AddLivePad(const InputSnapshot& fromDesk, bool focused);
-// A pad plays: the pause screen names its buttons.
-bool LivePadPlays();
+// A pad plays and was used after the keyboard and mouse were: the pause
+// screen names its buttons.
+bool LivePadInHand();
 // After the think passes: a jolt when the ship was hit or destroyed this
 // frame, if the frame's input came from the pad; paused frames stop any.
 void RumbleOnShipHarm();

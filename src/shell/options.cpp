@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 bool ParseScale(const char* n, int& scale, std::string& problem) {
     if (n != nullptr && (n[0] == '2' || n[0] == '3' || n[0] == '4') && n[1] == '\0') {
@@ -55,7 +56,9 @@ void FollowSession(Options& options, const char* currentDesktop, const char* ste
     if (gameMode && !options.shaped) options.fullscreen = true;
 }
 
-const char* GameUsage() {
+std::string GameUsage(const platform::CommandKeys& keys) {
+    // Each key's name is one letter wide, as the columns are laid out for.
+    const std::string pause = keys.pause.substr(0, 1), shot = keys.shot.substr(0, 1);
     return "usage: quorvane [-hi] [-f] [-max] [-large] [-scale N] [-crisp | -fast] [-v]\n"
            "       quorvane --help | --version\n"
            "\n"
@@ -76,15 +79,19 @@ const char* GameUsage() {
            "             the drawing kit's own diagnostics\n"
            "  -h, --help print this help;  --version  print the version\n"
            "\n"
-           "controls (keys named by their place on a US board, whatever the layout:\n"
-           "on AZERTY, W is the key labelled Z):\n"
+           "controls (W A S D by their place on a US board, whatever the layout: on\n"
+           "AZERTY, W is the key labelled Z; the other keys by this layout's labels):\n"
            "  arrow keys or W A S D   steer\n"
            "  mouse                   aim\n"
            "  left mouse button       fire (hold to keep firing)\n"
-           "  P or Pause              pause and resume; while paused a click also resumes\n"
+           "  " +
+           pause +
+           " or Pause              pause and resume; while paused a click also resumes\n"
            "                          (while playing it fires); switching to another\n"
            "                          window pauses, coming back does not resume\n"
-           "  Z                       save sshot.png (see the manual page for where)\n"
+           "  " +
+           shot +
+           "                       save sshot.png (see the manual page for where)\n"
            "  F11 or Alt+Enter        full screen and back (the window also takes any\n"
            "                          size, the view scaled into it)\n"
            "  Escape                  quit (so does the window's close button)\n"

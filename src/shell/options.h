@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/keyplaces.h"
+
 // What the command line asks for.
 struct Options {
     int width = 800;
@@ -33,5 +35,6 @@ bool ParseScale(const char* factor, int& scale, std::string& problem);
 // full screen unless a switch says how its window is shown.
 void FollowSession(Options& options, const char* currentDesktop, const char* steamDeck);
 
-// The text --help prints: switches and controls.
-const char* GameUsage();
+// The text --help prints: switches and controls, the command keys named as
+// keys has them.
+std::string GameUsage(const platform::CommandKeys& keys = platform::CommandKeys());

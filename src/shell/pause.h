@@ -40,8 +40,8 @@ enum class PauseInvite {
     KeysAndPad,  // a player with a pad as well
 };
 
-// The pause screen's second line.
-const std::string& PauseKeysLine(PauseInvite invite);
+// The pause screen's second line, the pause key named pauseKey.
+const std::string& PauseKeysLine(PauseInvite invite, const std::string& pauseKey = "P");
 // Where the pause screen's two lines are centred, in screen pixels from the
 // top: in the upper quarter of the view while the ship is in its lower half,
 // else in the lower quarter, so the lines never cover the ship.

@@ -13,6 +13,10 @@ struct ShotPlaces {
     bool fallbacksAdded = false;       // FallbackShotFolders() has joined the list
     std::set<std::string> told;        // failure lines already written
     std::string noHome;                // why there is no home folder, when there is none
+    // The home folder the fallbacks end in. While screenshots go there, each
+    // save looks for the pictures folder again, and tries it first: the
+    // player may have made or named it since.
+    std::string home;
 };
 
 // True for an executable in an installed game's folder (PREFIX/lib/games/quorvane/),

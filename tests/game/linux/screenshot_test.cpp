@@ -455,6 +455,37 @@ TEST_F(PlayerFolders, TheGameFallsBackWhenItsFolderFails) {
     ExpectPicture(home / "sshot.png");
 }
 
+// A pictures folder that was missing when the game started, not yet made or
+// not yet named in user-dirs.dirs, takes the screenshots from the first save
+// after it is there; until then they go home, said once.
+TEST_F(PlayerFolders, ThePicturesFolderMissingAtStartIsLookedForAgain) {
+    const struct {
+        const char* name;
+        bool namedAtStart;
+    } cases[] = {{"named, made later", true}, {"named and made later", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = root / c.name;
+        fs::create_directories(home / ".config");
+        setenv("HOME", home.c_str(), 1);
+        const auto name = [&] {
+            std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pics\"\n";
+        };
+        if (c.namedAtStart) name();
+        ShotPlaces places;
+        places.folders.push_back((root / "unwritable").string() + "/");
+        EXPECT_EQ(Save(places, 3, true).size(), 1u);
+        ExpectPicture(home / "sshot.png");
+        if (!c.namedAtStart) name();
+        fs::create_directory(home / "Pics");
+        const std::vector<std::string> lines = Save(places, 3, true);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(Contains(lines[0], (home / "Pics/sshot.png").string())) << lines[0];
+        ExpectPicture(home / "Pics/sshot.png");
+        ExpectNoPart(home / "Pics");
+    }
+}
+
 TEST(InstalledGame, IsToldByItsFolder) {
     const std::pair<const char*, bool> cases[] = {
         {"/usr/lib/games/quorvane/", true},
