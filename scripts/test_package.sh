@@ -293,7 +293,10 @@ play_installed() {
         return
     fi
     xdotool mousemove --window "$window" 700 520
-    xdotool windowfocus "$window"
+    # A window mapped anew as it settles refuses the focus for a moment
+    # (BadMatch), which would end this script with no line of its own.
+    wait_for 300 xdotool windowfocus "$window" 2>/dev/null ||
+        fail "$who: the installed game's window never took the focus"
     local shot="$home/Pictures/sshot.png"
     xdotool keydown z
     wait_for 900 test -s "$shot" || fail "$who: no screenshot in the pictures folder"
