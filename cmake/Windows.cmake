@@ -40,9 +40,10 @@ target_compile_definitions(PkgConfig::SDL2 INTERFACE SDL_MAIN_HANDLED)
 set(OpenGL_GL_PREFERENCE LEGACY)
 find_package(OpenGL REQUIRED)
 
-# The kit's X server and EGL parts have no place here.
+# The kit's X server parts have no place here (the X-scaled and EGL targets
+# are in targets/linux/).
 set(QV_NOT_THIS_SYSTEM ${CMAKE_SOURCE_DIR}/src/ol/gl/Glx.cpp ${CMAKE_SOURCE_DIR}/src/ol/gl/Desktop.cpp
-    ${CMAKE_SOURCE_DIR}/src/ol/gl/ServerScale.cpp ${CMAKE_SOURCE_DIR}/src/ol/gl/Offscreen.cpp)
+    ${CMAKE_SOURCE_DIR}/src/ol/gl/ServerScale.cpp)
 set(QV_KIT_SYSTEM_LIBS)
 set(QV_PLATFORM_SYSTEM_LIBS)
 set(QV_DEMO_SYSTEM_LIBS)

@@ -520,6 +520,20 @@ Px WindowAt(Display* d, unsigned long window, int x, int y) {
             static_cast<int>(p & 255)};
 }
 
+// Resizes the window as someone else would and waits until the kit has
+// followed it to w x h; false when it never does.
+bool ResizedAndFollowed(Display* d, unsigned long window, int w, int h) {
+    XResizeWindow(d, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XSync(d, False);
+    for (int tries = 0; tries < 1000; ++tries) {  // until the kit hears of it
+        if (ol::View::FollowWindow() && ol::backend::Shown().width == w &&
+            ol::backend::Shown().height == h)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 // A window shown at twice the view's size, then given the view's own size by
 // someone else (a window manager leaving full screen, the player): exits 0
 // when the first frame drawn after the kit took the new size fills all of the
@@ -537,14 +551,7 @@ void MadeSmallerThenOneFrame() {
     Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
     if (d == nullptr) std::_Exit(4);
     const unsigned long window = ol::backend::GameWindowId();
-    XResizeWindow(d, window, kW, kH);
-    XSync(d, False);
-    bool followed = false;
-    for (int tries = 0; !followed && tries < 1000; ++tries) {  // until the kit hears of it
-        followed = ol::View::FollowWindow();
-        if (!followed) usleep(10000);
-    }
-    if (!followed || ol::View::Shown().width != kW) std::_Exit(5);
+    if (!ResizedAndFollowed(d, window, kW, kH) || ol::View::Shown().width != kW) std::_Exit(5);
     ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));
     ol::Canvas::Refresh();
     glFinish();
@@ -552,6 +559,50 @@ void MadeSmallerThenOneFrame() {
     if (!Near(WindowAt(d, window, 4, 4), {255, 0, 0})) std::_Exit(6);
     if (!Near(WindowAt(d, window, kW - 4, kH - 4), {255, 0, 0})) std::_Exit(7);
     XCloseDisplay(d);
+    std::_Exit(0);
+}
+
+// A window opened at the view's size as drawing asks, then given w x h (at
+// least twice the view each way, twice its height exactly) by someone else:
+// exits 0 when the frames after are drawn where the target of a view shown
+// larger draws them (the view's own size where asked fast or, by choice, on
+// a software renderer; the window's otherwise) and the first of them, which
+// a paused game may show alone for seconds, has the view where it now stands
+// and black bars, as the window shows it and (without bars) as a screenshot
+// reads it; another status says which check failed.
+void GrownThenOneFrame(ol::Drawing drawing, int w, int h) {
+    ol::Presentation presentation;
+    presentation.drawing = drawing;
+    if (!ol::Setup::SetupProgram(7) || !ol::Setup::SetupScreen(kW, kH, presentation, 32, 8, 0))
+        std::_Exit(3);
+    if (ol::View::Drawn().width != kW) std::_Exit(4);
+    ClearTo(ol::Rgba(0.0, 0.0, 1.0, 1.0));
+    ol::Canvas::Refresh();
+    Display* d = XOpenDisplay(ol::backend::ShownDisplayName().c_str());
+    if (d == nullptr) std::_Exit(5);
+    const unsigned long window = ol::backend::GameWindowId();
+    const int x0 = (w - 2 * kW) / 2;
+    if (!ResizedAndFollowed(d, window, w, h) || ol::View::Shown().x != x0) std::_Exit(6);
+    const bool software =
+        ol::SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const bool atViewSize =
+        drawing == ol::Drawing::Fast || (drawing == ol::Drawing::Chosen && software);
+    if (ol::View::Drawn().width != (atViewSize ? kW : 2 * kW)) std::_Exit(7);
+    ClearTo(ol::Rgba(1.0, 0.0, 0.0, 1.0));
+    ol::Canvas::Refresh();
+    glFinish();
+    XSync(d, False);
+    // Read as a screenshot reads it too: answered once the server has done
+    // all the kit asked of it on a connection of the kit's own.
+    if (!Near(ShownAt(w / 2, h / 2, h), {255, 0, 0})) std::_Exit(8);
+    for (int y : {4, h / 2, h - 4}) {
+        if (x0 > 0 && !Near(WindowAt(d, window, x0 / 2, y), {0, 0, 0})) std::_Exit(9);
+        if (x0 > 0 && !Near(WindowAt(d, window, w - 1 - x0 / 2, y), {0, 0, 0})) std::_Exit(10);
+        for (int x : {x0 + 4, w / 2, w - x0 - 5})
+            if (!Near(WindowAt(d, window, x, y), {255, 0, 0})) std::_Exit(11);
+    }
+    XCloseDisplay(d);
+    if (x0 == 0 && !WindowShowsTheSavedFrame(w, h)) std::_Exit(12);
     std::_Exit(0);
 }
 
@@ -591,7 +642,7 @@ protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;  // the case's own process
-        server = std::make_unique<qvtest::OwnXServer>("2560x1440x24");
+        server = std::make_unique<qvtest::OwnXServer>("2560x1440x24", Without());
         ASSERT_TRUE(server->Ok()) << "Xvfb did not start";
         const char* was = std::getenv("DISPLAY");
         if (was != nullptr) display = was;
@@ -608,6 +659,8 @@ protected:
         setenv("DISPLAY", display.c_str(), 1);
         if (!pooled.empty()) setenv(kPoolDisplay, pooled.c_str(), 1);
     }
+    // An extension the case's server goes without; none here.
+    virtual const char* Without() const { return nullptr; }
     static constexpr char kPoolDisplay[] = "CTEST_RESOURCE_GROUP_0_DISPLAY";
     std::unique_ptr<qvtest::OwnXServer> server;
     std::string display;
@@ -637,6 +690,24 @@ TEST_F(WindowChangeDeathTest, AnUncoveredWindowIsToldOf) {
 
 TEST_F(WindowChangeDeathTest, AWindowGivenTheViewsSizeShowsTheFirstFrameAfterWhole) {
     EXPECT_EXIT(MadeSmallerThenOneFrame(), ::testing::ExitedWithCode(0), "");
+}
+
+// A server without MIT-SHM, which cannot take frames from shared memory.
+class NoSharedMemoryDeathTest : public ViewAtTwiceItsSizeDeathTest {
+protected:
+    const char* Without() const override { return "MIT-SHM"; }
+};
+
+// GL scales the view's frame here on any renderer.
+TEST_F(NoSharedMemoryDeathTest, AWidenedWindowsFirstScaledFrameHasTheViewAndBlackBars) {
+    EXPECT_EXIT(GrownThenOneFrame(ol::Drawing::Fast, 2 * kW + 400, 2 * kH),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// The window's frames go to the target of its new size from the next frame on.
+TEST_F(WindowChangeDeathTest, AWindowGivenTwiceTheViewsSizeIsDrawnForItAndFilledAtOnce) {
+    EXPECT_EXIT(GrownThenOneFrame(ol::Drawing::Chosen, 2 * kW, 2 * kH),
+                ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

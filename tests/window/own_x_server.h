@@ -18,16 +18,21 @@ class OwnXServer {
 public:
     // The server picks a free display number itself and tells it (-displayfd),
     // so that tests running side by side never race for one. screen is
-    // Xvfb's WIDTHxHEIGHTxDEPTH.
-    explicit OwnXServer(const std::string& screen = "1024x768x24") {
+    // Xvfb's WIDTHxHEIGHTxDEPTH; without names an extension it goes without.
+    explicit OwnXServer(const std::string& screen = "1024x768x24", const char* without = nullptr) {
         int told[2];
         if (pipe(told) != 0) return;
         const pid_t child = fork();
         if (child == 0) {
             close(told[0]);
             const std::string fd = std::to_string(told[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            if (without != nullptr)
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                       "-nolisten", "tcp", "-noreset", "-extension", without,
+                       static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(told[1]);

@@ -10,7 +10,10 @@
 
 #include "ol/core/Geometry.h"
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Batch.h"
+#include "ol/gl/Desktop.h"
+#include "ol/gl/Framebuffers.h"
+#include "ol/gl/targets/Target.h"
 
 namespace ol {
 namespace backend {
@@ -40,27 +43,24 @@ struct Gl2 {
     PFNGLBINDBUFFERPROC BindBuffer;
 };
 
-template <class F>
-bool Load(F& fn, const char* name) {
-    fn = reinterpret_cast<F>(GlProc(name));
-    return fn != nullptr;
-}
-
 bool LoadGl2(Gl2& gl) {
-    return Load(gl.CreateShader, "glCreateShader") && Load(gl.ShaderSource, "glShaderSource") &&
-           Load(gl.CompileShader, "glCompileShader") && Load(gl.GetShaderiv, "glGetShaderiv") &&
-           Load(gl.GetShaderInfoLog, "glGetShaderInfoLog") &&
-           Load(gl.DeleteShader, "glDeleteShader") && Load(gl.CreateProgram, "glCreateProgram") &&
-           Load(gl.AttachShader, "glAttachShader") &&
-           Load(gl.BindAttribLocation, "glBindAttribLocation") &&
-           Load(gl.LinkProgram, "glLinkProgram") && Load(gl.GetProgramiv, "glGetProgramiv") &&
-           Load(gl.GetProgramInfoLog, "glGetProgramInfoLog") &&
-           Load(gl.UseProgram, "glUseProgram") &&
-           Load(gl.GetUniformLocation, "glGetUniformLocation") &&
-           Load(gl.Uniform1i, "glUniform1i") && Load(gl.Uniform2f, "glUniform2f") &&
-           Load(gl.EnableVertexAttribArray, "glEnableVertexAttribArray") &&
-           Load(gl.VertexAttribPointer, "glVertexAttribPointer") &&
-           Load(gl.BindBuffer, "glBindBuffer");
+    return GlEntry(gl.CreateShader, "glCreateShader") &&
+           GlEntry(gl.ShaderSource, "glShaderSource") &&
+           GlEntry(gl.CompileShader, "glCompileShader") &&
+           GlEntry(gl.GetShaderiv, "glGetShaderiv") &&
+           GlEntry(gl.GetShaderInfoLog, "glGetShaderInfoLog") &&
+           GlEntry(gl.DeleteShader, "glDeleteShader") &&
+           GlEntry(gl.CreateProgram, "glCreateProgram") &&
+           GlEntry(gl.AttachShader, "glAttachShader") &&
+           GlEntry(gl.BindAttribLocation, "glBindAttribLocation") &&
+           GlEntry(gl.LinkProgram, "glLinkProgram") && GlEntry(gl.GetProgramiv, "glGetProgramiv") &&
+           GlEntry(gl.GetProgramInfoLog, "glGetProgramInfoLog") &&
+           GlEntry(gl.UseProgram, "glUseProgram") &&
+           GlEntry(gl.GetUniformLocation, "glGetUniformLocation") &&
+           GlEntry(gl.Uniform1i, "glUniform1i") && GlEntry(gl.Uniform2f, "glUniform2f") &&
+           GlEntry(gl.EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+           GlEntry(gl.VertexAttribPointer, "glVertexAttribPointer") &&
+           GlEntry(gl.BindBuffer, "glBindBuffer");
 }
 
 // Screen pixels to clip space without the matrix stack; tint and opacity are
@@ -159,18 +159,8 @@ struct Batch {
     // The shared texture: where each image's own texture lies in it (by
     // texture name), and where shapes find white.
     unsigned atlas = 0;
-    // Framebuffer copies (GL 3.0 or EXT_framebuffer_blit); null where the
-    // driver has none, and images are then drawn instead.
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    // Where an image's texture is read from as it is copied into the frame.
     unsigned readFramebuffer = 0;
-    // The frame drawn at the view's size where it is shown scaled (its
-    // colour a texture of ours), made on first use in each context.
-    unsigned viewFrame = 0, viewTexture = 0;
-    int viewFrameW = 0, viewFrameH = 0;
     std::vector<AtlasPlace> places;
     float whiteU = 0.5f, whiteV = 0.5f;
     int screenW = 0, screenH = 0;
@@ -241,15 +231,15 @@ void Unpack(Batch& b, unsigned texture) {
     b.places[texture] = AtlasPlace();
 }
 
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+}  // namespace
+
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
-}  // namespace
 
 bool StartBatcher(int screenWidth, int screenHeight) {
     Batch& b = B();
@@ -262,14 +252,6 @@ bool StartBatcher(int screenWidth, int screenHeight) {
     b.places.clear();
     b.whiteU = b.whiteV = 0.5f;
     b.readFramebuffer = 0;
-    b.viewFrame = b.viewTexture = 0;
-    b.viewFrameW = b.viewFrameH = 0;
-    if (!(Load(b.GenFramebuffers, "glGenFramebuffers") &&
-          Load(b.BindFramebuffer, "glBindFramebuffer") &&
-          Load(b.FramebufferTexture2D, "glFramebufferTexture2D") &&
-          Load(b.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
-          Load(b.BlitFramebuffer, "glBlitFramebuffer")))
-        b.BlitFramebuffer = nullptr;
     b.screenW = screenWidth;
     b.screenH = screenHeight;
     if (!LoadGl2(b.gl)) {
@@ -551,7 +533,8 @@ void BuildAtlas(const std::vector<AtlasImage>& images) {
 
 bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
     Batch& b = B();
-    if (!ContextLive() || texture == 0 || b.BlitFramebuffer == nullptr) return false;
+    const FramebufferCalls& fb = Framebuffers();
+    if (!ContextLive() || texture == 0 || fb.BlitFramebuffer == nullptr) return false;
     const Vec2D o = Offset();
     const int x = static_cast<int>(std::lround(at.x + o.x));
     const int y = static_cast<int>(std::lround(at.y + o.y));
@@ -565,10 +548,10 @@ bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
         b.log->draws.push_back(d);
     }
     Flush();
-    if (b.readFramebuffer == 0) b.GenFramebuffers(1, &b.readFramebuffer);
-    b.BindFramebuffer(GL_READ_FRAMEBUFFER, b.readFramebuffer);
-    b.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool ready = b.CheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (b.readFramebuffer == 0) fb.GenFramebuffers(1, &b.readFramebuffer);
+    fb.BindFramebuffer(GL_READ_FRAMEBUFFER, b.readFramebuffer);
+    fb.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool ready = fb.CheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ready) {
         // A copy goes to window pixels, past the viewport: to the view's place
         // at its scale, cut to the view. Image rows run from the top, GL's
@@ -582,76 +565,16 @@ bool CopyImage(unsigned texture, int width, int height, Vec2D at) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(w.view.x, w.height - w.view.y - w.view.height, w.view.width, w.view.height);
         const double start = ThreadSeconds();
-        b.BlitFramebuffer(0, 0, width, height, across(x), down(y), across(x + width),
-                          down(y + height), GL_COLOR_BUFFER_BIT,
-                          k == 1.0f ? GL_NEAREST : GL_LINEAR);
+        fb.BlitFramebuffer(0, 0, width, height, across(x), down(y), across(x + width),
+                           down(y + height), GL_COLOR_BUFFER_BIT,
+                           k == 1.0f ? GL_NEAREST : GL_LINEAR);
         b.counters.driverSeconds += ThreadSeconds() - start;
         glDisable(GL_SCISSOR_TEST);
         NoteDrawn();
     }
-    b.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    b.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    fb.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    fb.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return ready;
-}
-
-bool AimAtViewFrame(bool on, int width, int height) {
-    Batch& b = B();
-    if (!ContextLive() || b.BlitFramebuffer == nullptr) return false;
-    Flush();
-    if (on && (b.viewFrame == 0 || b.viewFrameW != width || b.viewFrameH != height)) {
-        DeleteTexture(b.viewTexture, Generation());
-        b.viewTexture = CreateTexture(width, height, nullptr);
-        // Stored as BGRA, the order the X server takes, so that reading the
-        // frame back for it is a plain copy.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        b.viewFrameW = width;
-        b.viewFrameH = height;
-        if (b.viewFrame == 0) b.GenFramebuffers(1, &b.viewFrame);
-        b.BindFramebuffer(GL_DRAW_FRAMEBUFFER, b.viewFrame);
-        b.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               b.viewTexture, 0);
-        if (b.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log("no frame of " + ToString(width) + "x" + ToString(height) +
-                " can be drawn in; drawing at the window's pixels");
-            b.viewFrameW = b.viewFrameH = 0;
-            on = false;
-        }
-    }
-    b.BindFramebuffer(GL_DRAW_FRAMEBUFFER, on ? b.viewFrame : 0);
-    return on;
-}
-
-void ShowViewFrame(const ViewRect& at, int windowHeight) {
-    Batch& b = B();
-    if (!ContextLive() || b.viewFrame == 0) return;
-    Flush();
-    b.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    b.BindFramebuffer(GL_READ_FRAMEBUFFER, b.viewFrame);
-    const int bottom = windowHeight - at.y - at.height;
-    const double start = ThreadSeconds();
-    b.BlitFramebuffer(0, 0, b.viewFrameW, b.viewFrameH, at.x, bottom, at.x + at.width,
-                      bottom + at.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    b.counters.driverSeconds += ThreadSeconds() - start;
-    // Every read of the shown frame is of the window's own buffers.
-    b.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    NoteDrawn();
-}
-
-bool ShowViewFrameByServer(const ViewRect& at, int windowWidth, int windowHeight) {
-    Batch& b = B();
-    if (!ContextLive() || b.viewFrame == 0 || !StartServerScaling(b.viewFrameW, b.viewFrameH))
-        return false;
-    Flush();
-    unsigned char* memory = ServerFrame();
-    if (memory == nullptr) return false;
-    b.BindFramebuffer(GL_READ_FRAMEBUFFER, b.viewFrame);
-    const double start = ThreadSeconds();
-    glReadPixels(0, 0, b.viewFrameW, b.viewFrameH, GL_BGRA, GL_UNSIGNED_BYTE, memory);
-    b.counters.driverSeconds += ThreadSeconds() - start;
-    b.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    ShowServerFrame(at, windowWidth, windowHeight);
-    return true;
 }
 
 void RecordInto(DrawLog* log) { B().log = log; }

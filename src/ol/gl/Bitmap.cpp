@@ -8,7 +8,8 @@
 #include "ol/core/Geometry.h"
 #include "ol/core/ImageLoad.h"
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Batch.h"
+#include "ol/gl/targets/Target.h"
 
 namespace ol {
 
@@ -108,8 +109,9 @@ void Bitmap::FastBlit(float x, float y) const { Blit(x, y, fastOpacity); }
 
 void Bitmap::FinishFastBlitting() const { fastOpacity = 1.0f; }
 
-// Copies the last frame shown, never the one being drawn (see Screen.cpp for
-// how it is read on each kind of driver). Pixels outside the view stay black.
+// Copies the last frame shown, never the one being drawn (the live target
+// reads it; targets/Window.cpp says how on each kind of driver). Pixels
+// outside the view stay black.
 void Bitmap::CopyFromScreen(int x, int y) {
     if (!IsValid()) return;
     std::fill(pixels.begin(), pixels.end(), 0);

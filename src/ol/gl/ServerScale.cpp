@@ -16,7 +16,8 @@
 #include <string>
 
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Desktop.h"
+#include "ol/gl/ServerScale.h"
 
 namespace ol {
 namespace backend {
@@ -277,9 +278,6 @@ void ShowServerFrame(const ViewRect& at, int windowW, int windowH) {
     s.placed = at;
     s.shown = true;
 }
-
-bool ServerFrameShown() { return TheScaler().shown; }
-void ForgetServerFrame() { TheScaler().shown = false; }
 
 bool ReadServerFrame(int x, int y, int w, int h, int windowH, unsigned char* rgba) {
     Scaler& s = TheScaler();

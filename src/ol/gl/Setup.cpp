@@ -8,7 +8,9 @@
 
 #include "ol/Canvas.h"
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Batch.h"
+#include "ol/gl/Desktop.h"
+#include "ol/gl/targets/Target.h"
 
 namespace ol {
 
@@ -23,7 +25,10 @@ int pixelWriteMode = Canvas::kWriteColorAndAlpha;
 
 // Runs before allegro_exit (registered after it), so textures still alive in
 // static objects are known dead before the context goes.
-void MarkContextGone() { screenOpen = false; }
+void MarkContextGone() {
+    screenOpen = false;
+    backend::ContextGone();
+}
 
 struct Shift {
     Vec2D local, total;
@@ -34,10 +39,7 @@ std::vector<Shift>& TransformStack() {
 }
 
 backend::ShownWindow shown;
-// The frame drawn into: shown, or the view at its own size (atViewSize).
-backend::ShownWindow drawn;
-bool atViewSize = false;
-// Whether the window's buffers may be drawn into other than directly: not
+// Whether the window's frames may go other than to its own pixels: not
 // until the probe of how frames are read has run on them.
 bool drawingStarted = false;
 bool softwareRenderer = false;
@@ -123,22 +125,14 @@ void MarkOpen(Presentation opened) {
     backend::KeepDriverLoaded();
 }
 
-// Points drawing at the window's view, or where the view shown larger than
-// itself is drawn at its own size, at a frame of that size.
-void AimDrawing() {
-    atViewSize = drawingStarted &&
-                 DrawsAtViewSize(openedAs.drawing, softwareRenderer, shown.view, viewSize[0]) &&
-                 backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
-    if (drawingStarted && !atViewSize) backend::AimAtViewFrame(false, 0, 0);
-    if (atViewSize) {
-        drawn.width = viewSize[0];
-        drawn.height = viewSize[1];
-        drawn.view = PlaceView(viewSize[0], viewSize[1], viewSize[0], viewSize[1]);
-    } else {
-        drawn = shown;
-    }
-    const ViewRect& v = drawn.view;
-    glViewport(v.x, drawn.height - v.y - v.height, v.width, v.height);
+// Where the window's frames go, chosen as it opens and whenever it takes a
+// new size; the window's own pixels where the target chosen cannot be had.
+void ChooseTarget() {
+    backend::FrameTarget& chosen =
+        drawingStarted ? backend::ChooseWindowTarget(openedAs.drawing, softwareRenderer,
+                                                     shown.view, viewSize[0])
+                       : backend::WindowTarget();
+    if (!backend::UseTarget(chosen)) backend::UseTarget(backend::WindowTarget());
 }
 
 // The window opened, moved or took a new size, maybe under a pointer that
@@ -153,20 +147,6 @@ void FollowPointer() {
     stillPointer.heardY = mouse_y;
 }
 
-// Mesa's software drivers learn that a window has a new size at a buffer
-// swap: the frame after it is the first drawn at that size. One black frame
-// now, so that the next one, which may be a paused picture shown alone for
-// seconds, fills the window.
-void SwapForNewSize() {
-    if (backend::OffscreenLive()) return;
-    backend::AimAtViewFrame(false, 0, 0);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    allegro_gl_flip();
-    backend::AfterSwap();
-    AimDrawing();
-}
-
 // Every size the window gets ends here: where the view stands in it, the
 // frame drawn into, the viewport, the projection and the pointer's range
 // follow (the text follows the drawn view's scale as it draws).
@@ -176,7 +156,7 @@ void PlaceInWindow(int windowW, int windowH) {
     shown.view = PlaceView(viewSize[0], viewSize[1], windowW, windowH);
     // The pointer is read in window pixels, all of them.
     if (mouse_driver != nullptr) set_mouse_range(0, 0, windowW - 1, windowH - 1);
-    AimDrawing();
+    ChooseTarget();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, viewSize[0], viewSize[1], 0, -1, 1);
@@ -203,53 +183,41 @@ bool StartDrawing(int windowW, int windowH) {
     if (!backend::StartBatcher(viewSize[0], viewSize[1])) {
         backend::EndIfDisplayLost();
         screenOpen = false;
+        backend::ContextGone();
         return false;
     }
     backend::ProbeFrameReading(windowW, windowH);
     drawingStarted = true;
-    AimDrawing();
+    ChooseTarget();
     return true;
-}
-
-// The bars beside or above and below the view stay black: nothing is drawn
-// there, and a buffer after a swap may hold anything.
-void ClearBars() {
-    const ViewRect& v = shown.view;
-    if (v.width == shown.width && v.height == shown.height) return;
-    const int bottom = shown.height - v.y - v.height;
-    const int boxes[4][4] = {{0, 0, v.x, shown.height},
-                             {v.x + v.width, 0, shown.width - v.x - v.width, shown.height},
-                             {v.x, 0, v.width, bottom},
-                             {v.x, bottom + v.height, v.width, v.y}};
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_SCISSOR_TEST);
-    for (const auto& b : boxes) {
-        if (b[2] <= 0 || b[3] <= 0) continue;
-        glScissor(b[0], b[1], b[2], b[3]);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace
 
 namespace backend {
 
-bool ContextLive() { return (screenOpen && screen != nullptr) || OffscreenLive(); }
-
-void ContextMade(int viewWidth, int viewHeight, int frameWidth, int frameHeight) {
+void ContextMade(FrameTarget& target, int viewWidth, int viewHeight, int frameWidth,
+                 int frameHeight) {
     ++generation;
     viewSize[0] = viewWidth;
     viewSize[1] = viewHeight;
     shown.width = frameWidth;
     shown.height = frameHeight;
     shown.view = PlaceView(viewWidth, viewHeight, frameWidth, frameHeight);
-    drawn = shown;
-    atViewSize = drawingStarted = false;
+    drawingStarted = false;
+    UseTarget(target);
     ApplyPixelWriteMode();
 }
+
+void ContextGone() {
+    UseTarget(NoTarget());
+    shown = ShownWindow();
+    shown.view.width = viewSize[0];
+    shown.view.height = viewSize[1];
+}
+
 const ShownWindow& Shown() { return shown; }
-const ShownWindow& Drawn() { return drawn; }
+ViewSize OwnViewSize() { return {viewSize[0], viewSize[1]}; }
 unsigned Generation() { return generation; }
 Vec2D Offset() { return TransformStack().back().total; }
 
@@ -300,7 +268,8 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     if (!backend::CheckDisplay() || !StartAllegroGl()) return false;
     backend::Flush();
     screenOpen = false;
-    drawingStarted = atViewSize = false;
+    backend::ContextGone();
+    drawingStarted = false;
     int desktopW = 0, desktopH = 0;
     if (!backend::DesktopSize(desktopW, desktopH)) desktopW = desktopH = 0;
     WindowChoice chosen = ChooseWindow(viewWidth, viewHeight, presentation, desktopW, desktopH);
@@ -354,18 +323,9 @@ namespace View {
 Presentation Opened() { return openedAs; }
 const std::string& FullScreenProblem() { return fullScreenProblem; }
 
-ViewRect Shown() {
-    if (backend::ContextLive()) return shown.view;
-    ViewRect none;
-    none.width = viewSize[0];
-    none.height = viewSize[1];
-    return none;
-}
+ViewRect Shown() { return shown.view; }
 
-ViewRect Drawn() {
-    if (backend::ContextLive()) return drawn.view;
-    return Shown();
-}
+ViewRect Drawn() { return backend::Drawn().view; }
 
 bool FollowWindow() {
     if (!backend::ContextLive()) return false;
@@ -376,7 +336,7 @@ bool FollowWindow() {
     if (resized) {
         backend::Flush();
         PlaceInWindow(w, h);
-        SwapForNewSize();
+        backend::Target().Resized(w, h);
     }
     FollowPointer();
     return resized || exposed;
@@ -419,22 +379,7 @@ void SmoothPolygons() {
 
 void Refresh() {
     backend::Flush();
-    if (backend::OffscreenLive()) return backend::EndOffscreenFrame();
-    if (!backend::ContextLive()) return;
-    // A software renderer's scaling costs more than all else in the frame;
-    // the X server does it beside the game, and no swap is needed.
-    if (atViewSize && softwareRenderer &&
-        backend::ShowViewFrameByServer(shown.view, shown.width, shown.height)) {
-        backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
-        return;
-    }
-    if (atViewSize) backend::ShowViewFrame(shown.view, shown.height);
-    backend::BeforeSwap();
-    allegro_gl_flip();
-    backend::AfterSwap();
-    backend::ForgetServerFrame();
-    ClearBars();
-    if (atViewSize) backend::AimAtViewFrame(true, viewSize[0], viewSize[1]);
+    backend::Target().Present();
 }
 
 }  // namespace Canvas

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ol/core/Geometry.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Batch.h"
 
 namespace ol {
 

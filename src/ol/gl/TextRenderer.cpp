@@ -10,7 +10,8 @@
 
 #include "ol/core/File.h"
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Batch.h"
+#include "ol/gl/targets/Target.h"
 
 namespace ol {
 

@@ -2,7 +2,7 @@
 #include <allegro.h>
 #include <winalleg.h>
 
-#include "ol/gl/Backend.h"
+#include "ol/gl/Desktop.h"
 
 namespace ol {
 namespace backend {
@@ -112,14 +112,6 @@ void AskToCover(bool on, int width, int height) {
     SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
-
-// No X server: the view's frame is scaled by GL.
-bool StartServerScaling(int, int) { return false; }
-unsigned char* ServerFrame() { return nullptr; }
-void ShowServerFrame(const ViewRect&, int, int) {}
-bool ServerFrameShown() { return false; }
-void ForgetServerFrame() {}
-bool ReadServerFrame(int, int, int, int, int, unsigned char*) { return false; }
 
 }  // namespace backend
 }  // namespace ol

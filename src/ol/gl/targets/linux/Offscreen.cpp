@@ -1,7 +1,8 @@
-// The off-screen place to draw in: a GL context made through EGL on Mesa's
-// surfaceless platform (no X server, no window system at all) drawing into a
-// framebuffer object. Only how the context is made and where a finished frame
-// goes differ from a window; every drawing call is the kit's shared one.
+// The off-screen place to draw in and its target: a GL context made through
+// EGL on Mesa's surfaceless platform (no X server, no window system at all)
+// drawing into a framebuffer object, each finished frame read back and handed
+// to the taker. Only how the context is made and where a finished frame goes
+// differ from a window; every drawing call is the kit's shared one.
 #include "ol/Offscreen.h"
 
 #include <EGL/egl.h>
@@ -14,7 +15,9 @@
 #include <string>
 
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Batch.h"
+#include "ol/gl/Desktop.h"
+#include "ol/gl/targets/Target.h"
 
 namespace ol {
 
@@ -61,25 +64,23 @@ Context& C() {
     return c;
 }
 
-template <class F>
-bool Entry(F& fn, const char* name) {
-    fn = reinterpret_cast<F>(eglGetProcAddress(name));
-    return fn != nullptr;
-}
+using backend::GlEntry;
 
+// Once the context is current, GlProc asks EGL.
 bool LoadEntries(GlEntries& gl) {
-    return Entry(gl.GenFramebuffers, "glGenFramebuffers") &&
-           Entry(gl.DeleteFramebuffers, "glDeleteFramebuffers") &&
-           Entry(gl.BindFramebuffer, "glBindFramebuffer") &&
-           Entry(gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
-           Entry(gl.GenRenderbuffers, "glGenRenderbuffers") &&
-           Entry(gl.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
-           Entry(gl.BindRenderbuffer, "glBindRenderbuffer") &&
-           Entry(gl.RenderbufferStorage, "glRenderbufferStorage") &&
-           Entry(gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           Entry(gl.GenBuffers, "glGenBuffers") && Entry(gl.DeleteBuffers, "glDeleteBuffers") &&
-           Entry(gl.BindBuffer, "glBindBuffer") && Entry(gl.BufferData, "glBufferData") &&
-           Entry(gl.MapBufferRange, "glMapBufferRange") && Entry(gl.UnmapBuffer, "glUnmapBuffer");
+    return GlEntry(gl.GenFramebuffers, "glGenFramebuffers") &&
+           GlEntry(gl.DeleteFramebuffers, "glDeleteFramebuffers") &&
+           GlEntry(gl.BindFramebuffer, "glBindFramebuffer") &&
+           GlEntry(gl.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+           GlEntry(gl.GenRenderbuffers, "glGenRenderbuffers") &&
+           GlEntry(gl.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+           GlEntry(gl.BindRenderbuffer, "glBindRenderbuffer") &&
+           GlEntry(gl.RenderbufferStorage, "glRenderbufferStorage") &&
+           GlEntry(gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+           GlEntry(gl.GenBuffers, "glGenBuffers") && GlEntry(gl.DeleteBuffers, "glDeleteBuffers") &&
+           GlEntry(gl.BindBuffer, "glBindBuffer") && GlEntry(gl.BufferData, "glBufferData") &&
+           GlEntry(gl.MapBufferRange, "glMapBufferRange") &&
+           GlEntry(gl.UnmapBuffer, "glUnmapBuffer");
 }
 
 std::string EglError(const char* what) {
@@ -217,6 +218,38 @@ void HandOverAll(Context& c) {
     for (int i = 0; i < kReadSlots; ++i) HandOver(c, (c.next + i) % kReadSlots);
 }
 
+// The frame's read back starts into a free slot; the oldest frame in flight
+// is handed over to make room. Nothing is read back from it here: its frames
+// go to the taker.
+class OffscreenFrames : public backend::FrameTarget {
+public:
+    bool Begin() override {
+        Context& c = C();
+        c.gl.BindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+        glViewport(0, 0, c.width, c.height);
+        return true;
+    }
+    void Present() override {
+        Context& c = C();
+        if (!c.keep) return;
+        const int slot = c.next;
+        HandOver(c, slot);
+        GlEntries& gl = c.gl;
+        // A copy between framebuffers may have left another bound for reading.
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER, c.pack[slot]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        c.pending[slot] = true;
+        c.next = (slot + 1) % kReadSlots;
+    }
+    bool ReadShown(int, int, int, int, unsigned char*) override { return false; }
+    void Resized(int, int) override {}
+    const backend::ShownWindow& Drawn() const override { return backend::Shown(); }
+};
+
 }  // namespace
 
 namespace backend {
@@ -225,23 +258,9 @@ bool OffscreenLive() { return C().current; }
 
 void* OffscreenProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
-// The frame's read back starts into a free slot; the oldest frame in flight
-// is handed over to make room.
-void EndOffscreenFrame() {
-    Context& c = C();
-    if (!c.current || !c.keep) return;
-    const int slot = c.next;
-    HandOver(c, slot);
-    GlEntries& gl = c.gl;
-    // A copy between framebuffers may have left another bound for reading.
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    gl.BindBuffer(GL_PIXEL_PACK_BUFFER, c.pack[slot]);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    c.pending[slot] = true;
-    c.next = (slot + 1) % kReadSlots;
+FrameTarget& OffscreenTarget() {
+    static OffscreenFrames frames;
+    return frames;
 }
 
 }  // namespace backend
@@ -268,13 +287,14 @@ bool OffscreenSurface::Open(int viewWidth, int viewHeight, int scale, FrameTaker
     ok = ok && MakeFrame(c, why);
     if (ok) {
         StartDrawingState(c, viewWidth, viewHeight);
-        backend::ContextMade(viewWidth, viewHeight, c.width, c.height);
+        backend::ContextMade(backend::OffscreenTarget(), viewWidth, viewHeight, c.width, c.height);
         backend::KeepDriverLoaded();
         ok = backend::StartBatcher(viewWidth, viewHeight);
         if (!ok) why = "the kit's shaders do not run on this driver";
     }
     if (!ok) {
         Log("cannot draw off-screen: " + why, why);
+        backend::ContextGone();
         if (c.current) DropFrame(c);
         EndContext(c);
         return false;
@@ -302,6 +322,7 @@ void OffscreenSurface::Close() {
     Context& c = C();
     backend::Flush();
     HandOverAll(c);
+    backend::ContextGone();
     DropFrame(c);
     EndContext(c);
     c.taker = nullptr;

@@ -1,8 +1,8 @@
 // The off-screen surface needs EGL's surfaceless platform, which Windows'
-// OpenGL does not have.
+// OpenGL does not have: it never opens, and its target is the headless one.
 #include "ol/Offscreen.h"
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/targets/Target.h"
 
 namespace ol {
 
@@ -10,7 +10,7 @@ namespace backend {
 
 bool OffscreenLive() { return false; }
 void* OffscreenProc(const char*) { return nullptr; }
-void EndOffscreenFrame() {}
+FrameTarget& OffscreenTarget() { return NoTarget(); }
 
 }  // namespace backend
 

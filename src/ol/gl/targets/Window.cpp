@@ -1,7 +1,10 @@
-// Reading back the last frame shown. The back buffer's content after a swap is
-// undefined in general and some drivers (Mesa's software ones among them) give
-// no readable front buffer, so a probe at start-up finds out what this driver
-// does, and frames are kept in a texture of our own when nothing else works.
+// The window drawn at its own pixels, and reading back the last frame shown
+// in it. The back buffer's content after a swap is undefined in general and
+// some drivers (Mesa's software ones among them) give no readable front
+// buffer, so a probe at start-up finds out what this driver does, and frames
+// are kept in a texture of our own when nothing else works.
+#include "ol/gl/targets/Window.h"
+
 #include <alleggl.h>
 #include <allegro.h>
 
@@ -9,7 +12,7 @@
 #include <vector>
 
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Batch.h"
 
 namespace ol {
 namespace backend {
@@ -49,6 +52,41 @@ bool CentreIs(GLenum buffer, const unsigned char rgb[3], int w, int h) {
 void ClearTo(const unsigned char rgb[3]) {
     glClearColor(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The frame about to be shown is copied where the driver keeps no readable one.
+void BeforeSwap() {
+    ShownFrame& s = S();
+    if (s.source != Source::Snapshot) return;
+    if (s.snapshot == 0 || s.snapshotGeneration != Generation()) {
+        s.snapshot = CreateTexture(s.width, s.height, nullptr);
+        s.snapshotGeneration = Generation();
+    }
+    glBindTexture(GL_TEXTURE_2D, s.snapshot);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s.x0, s.y0, s.width, s.height);
+}
+
+void AfterSwap() { S().drawnSinceSwap = false; }
+
+// The bars beside or above and below the view stay black: nothing is drawn
+// there, and a buffer after a swap may hold anything.
+void ClearBars() {
+    const ShownWindow& shown = Shown();
+    const ViewRect& v = shown.view;
+    if (v.width == shown.width && v.height == shown.height) return;
+    const int bottom = shown.height - v.y - v.height;
+    const int boxes[4][4] = {{0, 0, v.x, shown.height},
+                             {v.x + v.width, 0, shown.width - v.x - v.width, shown.height},
+                             {v.x, 0, v.width, bottom},
+                             {v.x, bottom + v.height, v.width, v.y}};
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& b : boxes) {
+        if (b[2] <= 0 || b[3] <= 0) continue;
+        glScissor(b[0], b[1], b[2], b[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace
@@ -104,26 +142,40 @@ void SetFrameSource(FrameSource source) { S().source = source; }
 
 void NoteDrawn() { S().drawnSinceSwap = true; }
 
-void BeforeSwap() {
-    ShownFrame& s = S();
-    if (s.source != Source::Snapshot || !ContextLive()) return;
-    if (s.snapshot == 0 || s.snapshotGeneration != Generation()) {
-        s.snapshot = CreateTexture(s.width, s.height, nullptr);
-        s.snapshotGeneration = Generation();
-    }
-    glBindTexture(GL_TEXTURE_2D, s.snapshot);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s.x0, s.y0, s.width, s.height);
+bool SwappedWindow::Begin() {
+    DrawIntoWindow();
+    const ShownWindow& shown = Shown();
+    const ViewRect& v = shown.view;
+    glViewport(v.x, shown.height - v.y - v.height, v.width, v.height);
+    return true;
 }
 
-void AfterSwap() { S().drawnSinceSwap = false; }
+void SwappedWindow::Present() {
+    BeforeSwap();
+    allegro_gl_flip();
+    AfterSwap();
+    ClearBars();
+}
 
-bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba) {
+void SwappedWindow::Resized(int, int) {
+    DrawIntoWindow();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    allegro_gl_flip();
+    AfterSwap();
+    // The buffer the swap gave may be a new one of the new size, holding
+    // anything: the next frame's bars are black too.
+    glClear(GL_COLOR_BUFFER_BIT);
+    Begin();
+}
+
+const ShownWindow& SwappedWindow::Drawn() const { return Shown(); }
+
+bool SwappedWindow::ReadShown(int x, int y, int w, int h, unsigned char* rgba) {
     ShownFrame& s = S();
-    if (!ContextLive()) return false;
     // No flush: vertices still waiting belong to the next frame, and in a
     // kept back buffer they would cover the one shown.
     glFinish();
-    if (ServerFrameShown()) return ReadServerFrame(x, y, w, h, Shown().height, rgba);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     switch (s.source) {
         case Source::Front:
@@ -153,6 +205,11 @@ bool ReadShownFrame(int x, int y, int w, int h, unsigned char* rgba) {
             return true;
     }
     return false;
+}
+
+FrameTarget& WindowTarget() {
+    static SwappedWindow window;
+    return window;
 }
 
 }  // namespace backend
