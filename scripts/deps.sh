@@ -11,12 +11,16 @@ packages=(g++ cmake ninja-build pkg-config
 if [ "${1:-game}" = package ] || [ "${1:-game}" = test ]; then
   packages+=(dpkg-dev)
 fi
+# The Windows installer and zip (scripts/windows_package.sh).
+if [ "${1:-game}" = windows ] || [ "${1:-game}" = test ]; then
+  packages+=(nsis zip unzip)
+fi
 if [ "${1:-game}" = test ]; then
   # clang and its runtimes build the libFuzzer targets (fuzz/).
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
              lintian desktop-file-utils appstream man-db file clang libclang-rt-dev
              openbox weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts
-             python3-debian ccache)
+             python3-debian ccache imagemagick)
   # The Windows build: its cross compiler, and Wine to run what it builds.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi

@@ -7,6 +7,8 @@
 # behind (a file the player left in the folder stays, and so does the folder).
 # Prints one "ok: ..." or "FAIL: ..." line a check.
 # Usage: scripts/test_windows_package.sh WINDOWS_BUILD_DIR
+# Its Wine prefix is its own: waiting for the uninstaller (which runs a copy
+# of itself) means waiting for every Wine process of the prefix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
@@ -39,6 +41,17 @@ for want in Quorvane/quorvane.exe Quorvane/quorvane-demo.exe Quorvane/data/fonts
   grep -qx "$want" <<<"$listing" && pass "zip holds $want" || fail "zip lacks $want"
 done
 grep -vq '^Quorvane/' <<<"$listing" && fail "zip has entries outside Quorvane/" || pass "zip has one folder"
+
+# A PE file's link time: the four bytes 8 into the header that 0x3c points at.
+link_time() {
+  local at
+  at=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  od -An -tu4 -j$((at + 8)) -N4 "$1" | tr -d ' '
+}
+for program in quorvane.exe quorvane-demo.exe; do
+  t=$(link_time "$work/a/Quorvane/$program")
+  [ "$t" = 0 ] && pass "$program holds no link time" || fail "$program holds a link time ($t)"
+done
 
 # Wine, with no display: the installer and uninstaller are run silently.
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
