@@ -7,15 +7,17 @@
 # behind (a file the player left in the folder stays, and so does the folder).
 # Prints one "ok: ..." or "FAIL: ..." line a check.
 # Usage: scripts/test_windows_package.sh WINDOWS_BUILD_DIR
-# Its Wine prefix is its own: waiting for the uninstaller (which runs a copy
-# of itself) means waiting for every Wine process of the prefix.
+# Its Wine prefix is its own, or QV_WINEPREFIX's, made by the caller for
+# this run alone: waiting for the uninstaller (which runs a copy of itself)
+# means waiting for every Wine process of the prefix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
 
 work=$(mktemp -d /tmp/qv_winpackage.XXXXXX)
+prefix=${QV_WINEPREFIX:-$work/prefix}
 cleanup() {
-  WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true
+  [ -n "${QV_WINEPREFIX:-}" ] || WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -54,10 +56,12 @@ for program in quorvane.exe quorvane-demo.exe; do
 done
 
 # Wine, with no display: the installer and uninstaller are run silently.
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-wineboot -i >/dev/null 2>&1
-wineserver -w
+if [ -z "${QV_WINEPREFIX:-}" ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
 c="$WINEPREFIX/drive_c"
 dir="$c/Program Files/Quorvane"
 link="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvane.lnk"

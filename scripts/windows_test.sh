@@ -8,10 +8,13 @@
 #     runs the tests that need no window under Wine (ctest), then checks that
 #     the Windows and the Linux programs replay every committed demo and a
 #     soak to the same digests, and that a soak demo the Windows program
-#     recorded replays on Linux to its own digest: one "ok: ..." or
-#     "FAIL: ..." line each.
-# Wine's prefix lives in the cache, made once (wineboot) per Wine version;
-# console programs need no display.
+#     recorded replays on Linux to its own digest; beside those, the game in
+#     a window on a display of its own (scripts/windows_window_test.sh) and
+#     the installer and zip (scripts/test_windows_package.sh): one "ok: ..."
+#     or "FAIL: ..." line each.
+# The tests without a window run in a Wine prefix kept in the cache, made
+# once (wineboot) per Wine version; the windowed ones and the installer in
+# one made for this run, whose desktop is theirs and their display's.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 step=${1:?build or test}
@@ -54,6 +57,19 @@ fi
 linux=${3:?the Linux build folder}
 prepare_wine || exit 1
 status=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(
+  export WINEPREFIX="$work/prefix"
+  wineboot -i >/dev/null 2>&1 && wineserver -w
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: wineboot made no Wine prefix for this run"; exit 1; }
+  windowed_status=0
+  "$root/scripts/windows_window_test.sh" "$dir" "$linux" || windowed_status=1
+  QV_WINEPREFIX="$WINEPREFIX" "$root/scripts/test_windows_package.sh" "$dir" 2>&1 || windowed_status=1
+  wineserver -k
+  exit $windowed_status
+) >"$work/windowed.log" 2>&1 &
+windowed=$!
 ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300 || status=1
 
 windows_demo() { "$wine" "$dir/quorvane-demo.exe" "$@"; }
@@ -75,8 +91,6 @@ for demo in "$root"/tests/demo/*.qvd "$root"/bench/*.qvd; do
     "$(linux_demo play "$demo" --headless | digest)"
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 soak=(soak --frames 30000 --seed 7 --headless)
 windows_soak=$(windows_demo "${soak[@]}" --demo "$work/windows.qvd" | digest)
 check "a soak of 30000 frames plays alike" "$windows_soak" \
@@ -91,4 +105,6 @@ else
   echo "FAIL: the soak's demos differ between Windows and Linux"
   status=1
 fi
+wait "$windowed" || status=1
+cat "$work/windowed.log"
 exit $status

@@ -2,31 +2,15 @@
 
 #include <allegro.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
 std::string failPrefix = "quorvane: ";
 
-std::string DisplayName() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr ? display : "";
-}
-
 }  // namespace
 
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "%s%s\n", failPrefix.c_str(), what.c_str());
-}
+void Fail(const std::string& what) { SayFailure(failPrefix + what); }
 
 void SetFailPrefix(const std::string& prefix) { failPrefix = prefix; }
-
-std::string ProgramProblem() {
-    if (DisplayName().empty()) return "no X display (DISPLAY is not set)";
-    if (allegro_error[0] != '\0') return allegro_error;
-    return "the X display '" + DisplayName() + "' cannot be reached";
-}
 
 std::string ScreenProblem() {
     if (allegro_error[0] != '\0') return allegro_error;
