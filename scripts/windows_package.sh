@@ -4,13 +4,20 @@
 # licences of the game, its fonts and every library linked into it. Both are
 # the same to the byte for the same commit: every file time is the last
 # commit's, the zip's order fixed, and the installer keeps no file times.
-# Usage: scripts/windows_package.sh WINDOWS_BUILD_DIR OUT_DIR
+# Usage: scripts/windows_package.sh [--build] WINDOWS_BUILD_DIR OUT_DIR
+# --build first builds the libraries (cached) and the programs into
+# WINDOWS_BUILD_DIR (scripts/windows_test.sh build).
 # Prints the installer's and the zip's paths.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" windows >&2
+if [ "${1:-}" = --build ]; then
+  shift
+  "$root/scripts/deps.sh" test >&2
+  "$root/scripts/windows_test.sh" build "$1" >&2
+fi
 build=$(realpath "$1")
 out=$(realpath -m "$2")
-"$root/scripts/deps.sh" windows >&2
 
 version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then

@@ -138,4 +138,29 @@ else
   fi
 fi
 kill "$recorder" 2>/dev/null
+
+# Keys by place: on a French layout the keys where W and A stand on an
+# American one say Z and Q; held, they steer the ship up and left.
+setxkbmap -layout fr
+timeout 120 "$wine" "$windows/quorvane.exe" >"$work/french.log" 2>&1 &
+game=$!
+win=$(window_of)
+if [ -z "$win" ]; then
+  fail "the Windows game shows no window on a French layout: $(tr -d '\r' <"$work/french.log")"
+else
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  wait_for "$win" 100x100+350+250 "$orange" 40 >/dev/null
+  xdotool keydown z
+  n=$(wait_for "$win" 200x150+300+0 "$orange" 40) && pass "on a French layout, the key at W's place steers the ship up ($n orange pixels above)" ||
+    fail "on a French layout, the key at W's place does not steer the ship up"
+  xdotool keyup z
+  xdotool keydown q
+  n=$(wait_for "$win" 150x250+0+0 "$orange" 40) && pass "on a French layout, the key at A's place steers the ship left ($n orange pixels)" ||
+    fail "on a French layout, the key at A's place does not steer the ship left"
+  xdotool keyup q
+  xdotool keydown Escape
+  wait "$game"
+  xdotool keyup Escape
+fi
+kill "$game" 2>/dev/null
 exit $status
