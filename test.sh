@@ -4,7 +4,8 @@
 # and a third time for Windows, whose tests run under Wine.
 # Runs every test of the plain build, and every test but the long window
 # scenarios of the sanitizer build (tests/sanitized.cmake), fuzzes the PNG loader
-# and the demo reader, and checks the package. Each build's tests have two virtual X
+# and the demo reader, checks the package and that the sources follow
+# .clang-format (scripts/check_format.sh). Each build's tests have two virtual X
 # displays of their own, each window test one to itself while the other tests
 # run beside them; the parts overlap wherever they need different things (the plain
 # build's tests run while the sanitizer build compiles). Prints how long each
@@ -118,15 +119,28 @@ part tests_test run_tests test 4
 # The sanitizer build is clang's: it compiles the same code in half the time
 # GCC takes with the sanitizers (the plain build and the package stay GCC's).
 # Its soak plays fewer frames: it seeks memory faults along the paths a run
-# takes, which a dozen runs cover.
+# takes, which a dozen runs cover. It compiles file by file, not as a unity
+# build: a file that compiles only beside another of its batch (a missing
+# include, a using declaration it borrows) fails here as it would in a
+# packager's plain build.
 part build_asan "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=30000
+  -DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_BENCH=OFF -DQV_SOAK_FRAMES=30000 \
+  -DCMAKE_UNITY_BUILD=OFF
 finish build_asan
 # The sanitizer build runs every test but the long window scenarios and the
 # long runs without a window, which the plain build runs (tests/sanitized.cmake
 # names the window tests it keeps and labels the long runs).
-[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan run_tests asan 2 -LE '^(window|long)$'
+# ctest adds the labels sanitized.cmake gives to those a test had, so the smoke
+# set still carries window: it runs in a pass of its own.
+asan_tests() {
+  local status=0
+  run_tests asan 2 -LE '^(window|long)$' || status=1
+  run_tests asan 2 -L window-smoke || status=1
+  return $status
+}
+[ "$(cat "$logs/build_asan.status")" -eq 0 ] && part tests_asan asan_tests
 part package "$root/scripts/test_package.sh" "$root/build/test"
+part format "$root/scripts/check_format.sh"
 finish build_windows
 [ "$(cat "$logs/build_windows.status")" -eq 0 ] &&
   part tests_windows "$root/scripts/windows_test.sh" test "$root/build/windows" "$root/build/test"
@@ -136,6 +150,7 @@ part fuzz_png "$root/scripts/fuzz_png.sh" 15
 part fuzz_demo "$root/scripts/fuzz_demo.sh" 15
 finish tests_test
 finish package
+finish format
 finish fuzz_png
 finish fuzz_demo
 [ "$(cat "$logs/build_asan.status")" -eq 0 ] && finish tests_asan
@@ -148,18 +163,23 @@ count() {
   failed=$((failed + $2))
 }
 # ctest closes with "100% tests passed, 0 tests failed out of 262".
-for dir in test asan windows; do
-  summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/tests_$dir.log" 2>/dev/null | tail -n 1)
-  if [ -n "$summary" ]; then
+# Each ctest pass of a part closes with one such line: test has one, asan
+# two, windows one.
+for part_passes in test:1 asan:2 windows:1; do
+  dir=${part_passes%:*}
+  mapfile -t summaries < <(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' \
+    "$logs/tests_$dir.log" 2>/dev/null)
+  for summary in "${summaries[@]}"; do
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
     bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$summary")
     count $((total - bad)) "$bad"
-  else
+  done
+  if [ "${#summaries[@]}" -lt "${part_passes#*:}" ]; then
     echo "the tests of build/$dir did not finish"
     count 0 1
   fi
 done
-for name in fuzz_png fuzz_demo; do
+for name in fuzz_png fuzz_demo format; do
   if [ "$(cat "$logs/$name.status")" -eq 0 ]; then count 1 0; else count 0 1; fi
 done
 oks=$(grep -c '^ok: ' "$logs/package.log")

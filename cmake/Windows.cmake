@@ -14,12 +14,16 @@ add_link_options(-Wl,--no-insert-timestamp)
 # UTF-8 file names, Unicode window calls, and no min/max macros from windows.h.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 
+# Found anew at every configuration: another build of the libraries lives
+# in another folder.
 function(qv_static_library name library)
+  unset(QV_${name}_LIBRARY CACHE)
   find_library(QV_${name}_LIBRARY NAMES ${library} REQUIRED NO_CMAKE_SYSTEM_PATH)
   add_library(PkgConfig::${name} INTERFACE IMPORTED)
   target_link_libraries(PkgConfig::${name} INTERFACE ${QV_${name}_LIBRARY} ${ARGN})
 endfunction()
 
+unset(QV_DEPS_INCLUDE CACHE)
 find_path(QV_DEPS_INCLUDE allegro.h REQUIRED)
 qv_static_library(ZLIB z)
 target_include_directories(PkgConfig::ZLIB INTERFACE ${QV_DEPS_INCLUDE})
@@ -42,10 +46,6 @@ target_compile_definitions(PkgConfig::SDL2 INTERFACE SDL_MAIN_HANDLED)
 set(OpenGL_GL_PREFERENCE LEGACY)
 find_package(OpenGL REQUIRED)
 
-# The kit's X server parts have no place here (the X-scaled and EGL targets
-# are in targets/linux/).
-set(QV_NOT_THIS_SYSTEM ${CMAKE_SOURCE_DIR}/src/ol/gl/Glx.cpp ${CMAKE_SOURCE_DIR}/src/ol/gl/Desktop.cpp
-    ${CMAKE_SOURCE_DIR}/src/ol/gl/ServerScale.cpp)
 set(QV_KIT_SYSTEM_LIBS)
-set(QV_PLATFORM_SYSTEM_LIBS)
+set(QV_PLATFORM_SYSTEM_LIBS winmm)
 set(QV_DEMO_SYSTEM_LIBS)

@@ -16,6 +16,7 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_IGNOREOPTIONS="-ffile-prefix-map=*"
 fi
 # Unity build: each target compiles as a few large files, which halves a fresh
-# build; later arguments may turn it off.
+# build; later arguments may turn it off (the test command's sanitizer build
+# does, so that every file is seen to compile on its own).
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_UNITY_BUILD=ON "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir"

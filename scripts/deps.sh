@@ -17,10 +17,11 @@ if [ "${1:-game}" = windows ] || [ "${1:-game}" = test ]; then
 fi
 if [ "${1:-game}" = test ]; then
   # clang and its runtimes build the libFuzzer targets (fuzz/).
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
+  # XTEST and DAMAGE: window tests press keys, the key latency benchmark times them.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev libxdamage-dev
              lintian desktop-file-utils appstream man-db file clang libclang-rt-dev
-             openbox weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts
-             python3-debian ccache imagemagick)
+             openbox icewm weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts
+             python3-debian ccache clang-format imagemagick)
   # The Windows build: its cross compiler, and Wine to run what it builds.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi

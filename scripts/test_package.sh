@@ -135,11 +135,49 @@ out=$(desktop-file-validate "$sysroot/usr/share/applications/quorvane.desktop" 2
 # Beyond its closing line "Validation was successful.", nothing: no info, no pedantic note.
 out=$(appstreamcli validate-tree --no-net --pedantic "$sysroot" 2>&1) &&
     [ -z "$(grep -v -e '^$' -e '^. Validation was successful\.$' <<<"$out")" ] || fail "appstreamcli: $out"
+# What a software centre shows: the controls, the content rating, notes for
+# every version the changelog names, and screenshots that are the game's own
+# committed pictures at the sizes the data gives.
+out=$(zcat "$sysroot"/usr/share/doc/quorvane/changelog*.gz | /usr/bin/python3 -c '
+import re, struct, sys, xml.etree.ElementTree as ET
+c = ET.parse(sys.argv[1]).getroot()
+controls = sorted(e.text for e in c.findall("supports/control") + c.findall("recommends/control"))
+if controls != ["gamepad", "keyboard", "pointing"]:
+    print("controls:", controls)
+rating = {e.get("id"): e.text for e in c.findall("content_rating/content_attribute")}
+if c.find("content_rating").get("type") != "oars-1.1" or rating != {"violence-cartoon": "mild"}:
+    print("content rating:", rating)
+if c.find("launchable[@type=\"desktop-id\"]").text != "quorvane.desktop":
+    print("no launchable quorvane.desktop")
+versions = re.findall(r"^quorvane \(([^)]+)\)", sys.stdin.read(), re.M)
+releases = {r.get("version"): r for r in c.findall("releases/release")}
+if [r.get("version") for r in c.findall("releases/release")] != versions:
+    print("releases", list(releases), "differ from the changelog versions", versions)
+for v, r in releases.items():
+    if r.find("description") is None or not "".join(r.find("description").itertext()).strip():
+        print("release", v, "has no notes")
+shots = c.findall("screenshots/screenshot")
+if not shots or shots[0].get("type") != "default":
+    print("no default screenshot first")
+for shot in shots:
+    image = shot.find("image")
+    name = image.text.rsplit("/", 1)[-1]
+    try:
+        with open(sys.argv[2] + "/" + name, "rb") as f:
+            head = f.read(24)
+    except OSError as e:
+        print("screenshot", name, e)
+        continue
+    size = struct.unpack(">II", head[16:24]) if head[:8] == b"\x89PNG\r\n\x1a\n" else None
+    if size != (int(image.get("width")), int(image.get("height"))):
+        print("screenshot", name, "is", size, "not", image.get("width"), "x", image.get("height"))
+' "$sysroot/usr/share/metainfo/org.example.quorvane.metainfo.xml" "$root/packaging/screenshots" 2>&1)
+[ -z "$out" ] || fail "AppStream data: $out"
 for page in quorvane quorvane-demo; do
     out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$sysroot/usr/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
     [ -z "$out" ] || fail "man $page: $out"
 done
-[ $status -eq 0 ] && pass "lintian, desktop-file-validate, appstreamcli, man"
+[ $status -eq 0 ] && pass "lintian, desktop-file-validate, appstreamcli, AppStream's content, man"
 # Every hardening feature hardening-check knows, control-flow protection included.
 out=$(hardening-check "$sysroot/usr/lib/games/quorvane/quorvane" "$sysroot/usr/lib/games/quorvane/quorvane-demo" 2>&1) &&
     pass "hardening-check on both programs" || fail "hardening-check: $out"
@@ -155,6 +193,15 @@ for program in quorvane quorvane-demo; do
     done
 done
 [ $status -eq 0 ] && pass "--help, -h and --version of both programs"
+# Every switch a program's --help shows, its manual page tells of too.
+for program in quorvane quorvane-demo; do
+    page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$sysroot/usr/share/man/man6/$program.6.gz" 2>/dev/null)
+    for switch in $(env -u DISPLAY "$sysroot/usr/games/$program" --help 2>&1 |
+        grep -oE '(^|[[ |])--?[a-z][a-z]*' | grep -oE -- '--?[a-z]+' | sort -u); do
+        grep -qE -- "(^|[^a-z-])$switch([^a-z]|\$)" <<<"$page" || fail "man $program: no $switch"
+    done
+done
+[ $status -eq 0 ] && pass "the manual pages tell of every switch --help shows"
 
 # --- The installed quorvane-demo renders a video with no display at all ---
 # The first second of the committed test demo, its frame count cut to match.

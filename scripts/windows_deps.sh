@@ -77,7 +77,7 @@ write_source_list() {
 update_lists() {
   say "fetching the source lists"
   write_source_list
-  apt-get "${apt_options[@]}" -q update >&2
+  apt-get "${apt_options[@]}" -qq update >&2
 }
 
 # "PACKAGE VERSION" for each source package, the versions apt would fetch
@@ -123,9 +123,10 @@ fetch() {
   local p=$1 v=$2
   local dsc="$cache/sources/${p}_$v.dsc"
   if [ ! -f "$dsc" ]; then
-    (cd "$cache/sources" && apt-get "${apt_options[@]}" -q source --download-only "$p" >&2)
+    (cd "$cache/sources" && apt-get "${apt_options[@]}" -q source --download-only "$p") \
+      >"$work/$p.fetch.log" 2>&1
   fi
-  [ -f "$dsc" ] || { say "apt did not fetch $dsc"; return 1; }
+  [ -f "$dsc" ] || { say "apt did not fetch $dsc:"; cat "$work/$p.fetch.log" >&2; return 1; }
   echo "$dsc"
 }
 declare -A srcdir

@@ -12,13 +12,18 @@
 #     a window on a display of its own (scripts/windows_window_test.sh) and
 #     the installer and zip (scripts/test_windows_package.sh): one "ok: ..."
 #     or "FAIL: ..." line each.
-# The tests without a window run in a Wine prefix kept in the cache, made
-# once (wineboot) per Wine version; the windowed ones and the installer in
-# one made for this run, whose desktop is theirs and their display's.
+# Wine's prefix is made once (wineboot) per Wine version in the cache, and
+# each build folder runs in a copy of its own, its files linked to the
+# cache's: programs of two clones' runs never meet in one Wine server.
+# Console programs need no display. The windowed tests and the installer run
+# in one more copy, made for the run: Wine's desktop keeps the X display its
+# first windowed program had.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 step=${1:?build or test}
 dir=${2:?build folder}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane
 # Wine's 64-bit loader where Debian keeps it: the wine command around it
@@ -26,7 +31,8 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=wine
 export WINEDEBUG=-all
-export WINEPREFIX="$cache/wine-$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' _)"
+template="$cache/wine-$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' _)"
+export WINEPREFIX="$dir/wine"
 # Mono and Gecko are not wanted, nor their installers' questions.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -35,16 +41,37 @@ prepare_wine() {
   mkdir -p "$cache"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      rm -rf "$WINEPREFIX"
-      wineboot -i >/dev/null 2>&1 && wineserver -w
+    if [ ! -f "$template/system.reg" ]; then
+      rm -rf "$template"
+      WINEPREFIX="$template" wineboot -i >/dev/null 2>&1 && WINEPREFIX="$template" wineserver -w
     fi
   ) 9>"$cache/wine.lock"
-  [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: wineboot made no Wine prefix"; return 1; }
+  [ -f "$template/system.reg" ] || { echo "FAIL: wineboot made no Wine prefix"; return 1; }
+  [ -f "$WINEPREFIX/system.reg" ] && [ ! "$template/system.reg" -nt "$WINEPREFIX/.made" ] && return 0
+  copy_prefix "$WINEPREFIX"
+}
+
+# The registry is copied (Wine rewrites it), the rest linked; where the
+# cache lies on another file system, all of it is copied.
+copy_prefix() {
+  local to=$1 reg
+  rm -rf "$to"
+  cp -al "$template" "$to" 2>/dev/null || cp -a "$template" "$to" || return 1
+  for reg in "$template"/*.reg; do
+    rm -f "$to/${reg##*/}"
+    cp "$reg" "$to/"
+  done
+  touch "$to/.made"
 }
 
 if [ "$step" = build ]; then
   prefix=$("$root/scripts/windows_deps.sh") || exit 1
+  # A configuration made against another build of the libraries starts anew:
+  # its cache names their old folder.
+  if [ -f "$dir/CMakeCache.txt" ] &&
+     ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" "$dir/CMakeCache.txt"; then
+    rm -f "$dir/CMakeCache.txt"
+  fi
   # The data generator runs under Wine as the build goes. One file at a time:
   # Windows' headers and Allegro's clash (BITMAP) where one unity file meets both.
   prepare_wine || exit 1
@@ -56,13 +83,15 @@ fi
 [ "$step" = test ] || { echo "usage: $0 build|test BUILD_DIR [LINUX_BUILD_DIR]" >&2; exit 2; }
 linux=${3:?the Linux build folder}
 prepare_wine || exit 1
+# One Wine server for the whole run, kept for a while after the last program
+# ends, rather than one started and stopped around each of them.
+wineserver -p20 >/dev/null 2>&1
 status=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (
   export WINEPREFIX="$work/prefix"
-  wineboot -i >/dev/null 2>&1 && wineserver -w
-  [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: wineboot made no Wine prefix for this run"; exit 1; }
+  copy_prefix "$WINEPREFIX" || { echo "FAIL: no Wine prefix for the windowed tests"; exit 1; }
   windowed_status=0
   "$root/scripts/windows_window_test.sh" "$dir" "$linux" || windowed_status=1
   QV_WINEPREFIX="$WINEPREFIX" "$root/scripts/test_windows_package.sh" "$dir" 2>&1 || windowed_status=1

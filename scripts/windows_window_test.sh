@@ -56,12 +56,14 @@ count() {
 white='r > 0.75 && g > 0.75 && b > 0.75'
 # The ship: its orange ring and glow.
 orange='r > 0.7 && g > 0.3 && g < 0.85 && b < 0.35'
-# Waits (at most a minute) until the test holds for more than floor pixels.
+# Waits until the test holds for more than floor pixels: at most a minute, or
+# until the program whose id is the fifth argument has ended.
 wait_for() {
-  local win=$1 rect=$2 test=$3 floor=$4 n=0
+  local win=$1 rect=$2 test=$3 floor=$4 program=${5:-} n=0
   for _ in $(seq 120); do
     n=$(count "$win" "$rect" "$test")
     [ "${n:-0}" -gt "$floor" ] && { echo "$n"; return 0; }
+    [ -n "$program" ] && ! kill -0 "$program" 2>/dev/null && break
     sleep 0.5
   done
   echo "${n:-0}"
@@ -77,7 +79,7 @@ if [ -z "$win" ]; then
 else
   [ "$(size_of "$win")" = 800x600 ] && pass "the Windows game's window is 800x600" ||
     fail "the Windows game's window is $(size_of "$win"), not 800x600"
-  n=$(wait_for "$win" 200x70+0+0 "$white" 100) && pass "the Windows game draws the HUD ($n white pixels)" ||
+  n=$(wait_for "$win" 200x70+0+0 "$white" 100 "$game") && pass "the Windows game draws the HUD ($n white pixels)" ||
     fail "no HUD at the window's top-left ($n white pixels)"
   n=$(count "$win" 100x100+350+250 "$orange")
   [ "${n:-0}" -gt 40 ] && pass "the Windows game draws the ship ($n orange pixels)" ||
@@ -93,7 +95,7 @@ else
   if [ "$(size_of "$win")" = 1280x1024 ]; then
     pass "F11 makes the window cover the screen"
     # The view at 1.6 times, 1280x960 between bars of 32 rows.
-    n=$(wait_for "$win" 320x100+0+32 "$white" 250) && pass "full screen, the HUD is scaled with the view ($n white pixels)" ||
+    n=$(wait_for "$win" 320x100+0+32 "$white" 250 "$game") && pass "full screen, the HUD is scaled with the view ($n white pixels)" ||
       fail "full screen, no HUD at the view's top-left ($n white pixels)"
     n=$(count "$win" 1280x32+0+0 'r > 0.05 || g > 0.05 || b > 0.05')
     [ "${n:-1}" -eq 0 ] && pass "full screen, the bar above the view is black" ||
@@ -149,13 +151,13 @@ if [ -z "$win" ]; then
   fail "the Windows game shows no window on a French layout: $(tr -d '\r' <"$work/french.log")"
 else
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
-  wait_for "$win" 100x100+350+250 "$orange" 40 >/dev/null
+  wait_for "$win" 100x100+350+250 "$orange" 40 "$game" >/dev/null
   xdotool keydown z
-  n=$(wait_for "$win" 200x150+300+0 "$orange" 40) && pass "on a French layout, the key at W's place steers the ship up ($n orange pixels above)" ||
+  n=$(wait_for "$win" 200x150+300+0 "$orange" 40 "$game") && pass "on a French layout, the key at W's place steers the ship up ($n orange pixels above)" ||
     fail "on a French layout, the key at W's place does not steer the ship up"
   xdotool keyup z
   xdotool keydown q
-  n=$(wait_for "$win" 150x250+0+0 "$orange" 40) && pass "on a French layout, the key at A's place steers the ship left ($n orange pixels)" ||
+  n=$(wait_for "$win" 150x250+0+0 "$orange" 40 "$game") && pass "on a French layout, the key at A's place steers the ship left ($n orange pixels)" ||
     fail "on a French layout, the key at A's place does not steer the ship left"
   xdotool keyup q
   xdotool keydown Escape

@@ -1,16 +1,24 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/keyplaces.h"
+#include "platform/process.h"
 #include "shell/frame.h"
 #include "shell/options.h"
+#include "shell/problems.h"
 #include "shell/startup.h"
 #include "world/world.h"
 
 int main(int argc, char** argv) {
-    const Options options = ParseCommandLine(argc, argv);
+    platform::KeepStandardStreams();
+    platform::LetWritesFail();
+    platform::FitToAddressSpace(platform::kWindowAddressSpaceMb);
+    Options options = ParseCommandLine(argc, argv);
+    FollowSession(options, std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("SteamDeck"));
     if (options.help) {
-        std::fputs(GameUsage(), stdout);
+        std::fputs(GameUsage(platform::AskCommandKeys()).c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -18,7 +26,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.error.empty()) {
-        std::fprintf(stderr, "quorvane: %s\n", options.error.c_str());
+        std::fprintf(stderr, "quorvane: %s\n", OnOneLine(options.error).c_str());
         return 2;
     }
     // The game says each failure in its own one line; the kit's lines are for -v.

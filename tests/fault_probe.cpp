@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         if (!ol::backend::CheckDisplay()) return 2;
         ol::backend::CatchLostDisplayFaults();
     } else {
-        std::fprintf(stderr, "usage: fault_probe live | lost TRIGGER | screen | held TRIGGER PART\n");
+        std::fprintf(stderr,
+                     "usage: fault_probe live | lost TRIGGER | screen | held TRIGGER PART\n");
         return 2;
     }
     if (mode == "held") {

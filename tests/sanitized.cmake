@@ -1,11 +1,13 @@
-# The window tests that the sanitizer build runs too, labelled window-smoke in
-# place of window: the kit's drawing in a window, the game's start and every
-# way it ends, a pause, a replay, the pad, the screen saver's bus and the
-# start-up failures. The long scenarios (whole runs played in a window, large
+# The window tests that the sanitizer build runs too, labelled window-smoke:
+# the kit's drawing in a window, the game's start and every way it ends, a
+# pause, input taken and waited for, a replay, the pad, the screen saver's bus
+# and the start-up failures. The long scenarios (whole runs played in a window, large
 # desktops, XWayland, the full sweeps of lost displays and stop signals) run
 # in the plain build alone: under the sanitizers they take minutes and reach no
 # code that these do not. ./test.sh runs the sanitizer build with
-# -LE '^(window|long)$'.
+# -LE '^(window|long)$', then the smoke set with -L window-smoke (ctest adds
+# these labels to the window label the tests had, so the first pass leaves
+# them out).
 # Names are as ctest lists them (parameterised ones with their GetParam
 # note); a name that no longer matches a test is ignored.
 foreach(name
@@ -55,6 +57,8 @@ foreach(name
     Runs/StopSignal.EndsTheRunAsEscapeDoesWithStatusZero/15
     DemoInAWindow.ReplayShowsTheDemosScreenAndStopsOnEscape
     DesktopTest.TapsPauseAndResumeEveryTime
+    "Presses/DeliveredPress.TappedAfterABurstOfPointerMotionIsReadByTheNextStep/AKey  # GetParam() = AKey"
+    "Presses/DeliveredPress.EndsAPausedRestWhileAllegrosThreadIsHeldOff/AClick  # GetParam() = AClick"
     DesktopTest.ADesktopsIdleInhibitionIsHeldWhilePlaying
     LivePadWindow.TheGamesLiveInputReadsAPadUntilShutdown)
   set_tests_properties("${name}" PROPERTIES LABELS window-smoke)

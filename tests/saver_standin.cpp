@@ -21,8 +21,8 @@ void Answer(DBusConnection* bus, DBusMessage* call, dbus_uint32_t& nextCookie) {
     if (ours && dbus_message_is_method_call(call, kName, "Inhibit")) {
         const char* application = "";
         const char* reason = "";
-        if (dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &application,
-                                  DBUS_TYPE_STRING, &reason, DBUS_TYPE_INVALID)) {
+        if (dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING,
+                                  &reason, DBUS_TYPE_INVALID)) {
             const dbus_uint32_t cookie = nextCookie++;
             reply = dbus_message_new_method_return(call);
             dbus_message_append_args(reply, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);

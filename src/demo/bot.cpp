@@ -6,6 +6,7 @@
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
 #include "player/player.h"
+#include "player/weapon.h"
 #include "shots/shot.h"
 #include "world/world.h"
 #include "ol/core/Elementary.h"
@@ -175,7 +176,8 @@ void Sidestep(const CShot& shot, float& pushX, float& pushY) {
 // air at a slow pace.
 bool Wanted(const CBonus& b) {
     if (dynamic_cast<const CPowerup*>(&b) != nullptr) return P1->health < P1->maxHealth;
-    return dynamic_cast<const CWeaponBonus*>(&b) != nullptr && b.type != 4;
+    return dynamic_cast<const CWeaponBonus*>(&b) != nullptr &&
+           b.type != static_cast<short>(WeaponKind::ParticleCannon);
 }
 
 // The keys for a wanted direction: an axis whose share is small gets none.

@@ -60,9 +60,7 @@ void CheckShots(Rules& r, const std::string& name, const std::vector<CShot*>& li
         const std::string what = name + " " + Rules::Index(i);
         r.Finite(what, s->x, s->y);
         r.Finite(what + " head", s->headX, s->headY);
-        r.NoNull(what + " points", s->points);
-        for (const ol::Vec2D* p : s->points)
-            if (p != nullptr) r.Finite(what + " point", p->x, p->y);
+        for (const auto& p : s->points) r.Finite(what + " point", p->x, p->y);
     }
 }
 

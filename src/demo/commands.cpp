@@ -61,6 +61,15 @@ const char* SealRecording() {
     return recording->Frames() == 0 ? "; nothing was recorded" : nullptr;
 }
 
+// The soak records every run: a write fault that meets each of them in turn
+// (a full disk, a file-size limit) is said once.
+void ProblemOnce(const std::string& what) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    Fail(what);
+}
+
 // Reorders v: the timings of a long demo are too many to copy.
 double MedianInPlace(std::vector<float>& v) {
     if (v.empty()) return 0.0;
@@ -69,14 +78,9 @@ double MedianInPlace(std::vector<float>& v) {
     return v[mid];
 }
 
-// The run ended because its ship and last sparks are gone, not by a request.
-bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }
-
 }  // namespace
 
 const char kProgram[] = "quorvane-demo: ";
-
-void Problem(const std::string& what) { std::fprintf(stderr, "%s%s\n", kProgram, what.c_str()); }
 
 double ShownSeconds(float delta) {
     return std::min((delta > 0.0f ? delta : 1.0f) / double{kRuleFrameRate}, 1.0);
@@ -90,7 +94,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
     DemoWriter writer;
     std::string error;
     if (!writer.Open(path, header, error)) {
-        Problem(path + ": " + error);
+        Fail(path + ": " + error);
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
@@ -102,7 +106,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
         writer.Discard();
         return 1;
     }
-    RecordingFeed feed(writer, nullptr, Problem);
+    RecordingFeed feed(writer, nullptr, Fail);
     LoopState loop;
     loop.feed = &feed;
     MakeLive(loop);
@@ -114,7 +118,7 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
     PrintDigest();
     Exit();
     if (!written) {
-        Problem(path + ": " + error);
+        Fail(error);
         return 1;
     }
     return 0;
@@ -124,7 +128,7 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     Demo demo;
     std::string error;
     if (!ReadDemo(path, demo, error)) {
-        Problem(path + ": " + error);
+        Fail(path + ": " + error);
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
@@ -142,9 +146,13 @@ int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentat
     ol::FpsCounter::Start(kRuleFrameRate);
     const Clock::time_point start = Clock::now();
     Clock::time_point due = start;
+    unsigned long continued = 0;
     bool stopped = false;
     while (Game && !feed.Done()) {
         if (watching) {
+            // After a stop (Ctrl+Z, SIGSTOP) the replay goes on at its pace
+            // from where it stood, rather than rushing through the time stopped.
+            if (ContinuedSince(continued)) due = std::max(due, Clock::now());
             due += RecordedLength(demo.frames[feed.Played()].delta);
             if (!WaitWatching(due)) {
                 stopped = true;
@@ -190,23 +198,26 @@ int Soak(const SoakOptions& options) {
     DemoWriter writer;
     std::string error;
     if (!DemoWriter::CanWrite(options.demoPath, error)) {
-        Problem("soak: " + options.demoPath + ": " + error);
+        Fail(options.demoPath + ": " + error);
         return 1;
     }
     if (!StartWorld(header, options.headless, ol::Presentation())) return 1;
 
     auto beginDemo = [&] {
         if (writer.Open(options.demoPath, header, error)) return true;
-        Problem("soak: " + options.demoPath + ": " + error);
+        Fail(options.demoPath + ": " + error);
         return false;
     };
     // A run's demo is left for play only when a rule broke in it, or, for
-    // the last run, when --demo asked for it.
+    // the last run, when --demo asked for it; false when one to keep was not.
     auto endDemo = [&](bool keep) {
-        if (!keep)
+        if (!keep) {
             writer.Discard();
-        else if (!writer.Finish(error))
-            Problem("soak: " + options.demoPath + ": " + error);
+            return true;
+        }
+        if (writer.Finish(error)) return true;
+        Fail("soak: " + options.demoPath + ": " + error);
+        return false;
     };
     if (!beginDemo()) {
         Exit();
@@ -214,7 +225,7 @@ int Soak(const SoakOptions& options) {
     }
     const BotStyle style = options.heavy ? BotStyle::Heavy : BotStyle::Soak;
     auto bot = std::make_unique<Bot>(header.seed, style);
-    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
+    auto feed = std::make_unique<RecordingFeed>(writer, bot.get(), ProblemOnce);
     LoopState loop;
     loop.feed = feed.get();
     Peaks peaks;
@@ -232,7 +243,7 @@ int Soak(const SoakOptions& options) {
                 break;
             }
             bot = std::make_unique<Bot>(header.seed, style);
-            feed = std::make_unique<RecordingFeed>(writer, bot.get(), Problem);
+            feed = std::make_unique<RecordingFeed>(writer, bot.get(), ProblemOnce);
             loop = LoopState();
             loop.feed = feed.get();
         }
@@ -242,15 +253,15 @@ int Soak(const SoakOptions& options) {
         const std::string broken = BrokenRule();
         if (!broken.empty()) {
             endDemo(true);
-            Problem("soak: frame " + std::to_string(frame + 1) + " (run " +
-                    std::to_string(run + 1) + ", its frame " + std::to_string(writer.Frames()) +
-                    "): " + broken + "; " + options.demoPath + " replays it");
+            Fail("frame " + std::to_string(frame + 1) + " (run " + std::to_string(run + 1) +
+                 ", its frame " + std::to_string(writer.Frames()) + "): " + broken + "; " +
+                 options.demoPath + " replays it");
             status = 1;
             ++frame;
             break;
         }
     }
-    if (writer.IsOpen()) endDemo(options.keepDemo);
+    if (writer.IsOpen() && !endDemo(options.keepDemo)) status = 1;
     std::printf("frames %ld\nruns %ld\n%s\n", frame, run + 1, peaks.Text().c_str());
     PrintDigest();
     Exit();

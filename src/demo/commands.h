@@ -7,10 +7,9 @@
 // The demo program's commands. Each returns the process exit status and
 // prints the world's digest when its run ends.
 
-// What the program says of a failure starts with kProgram; Problem says it
-// in one line on standard error.
+// What the program says (Fail and Note, shell/problems.h) starts with
+// kProgram, then the file a command was given once its run starts.
 extern const char kProgram[];
-void Problem(const std::string& what);
 
 // Plays like the game with a view of width x height, shown as presentation
 // asks, and writes the demo to path.

@@ -207,6 +207,11 @@ DemoWriter::~DemoWriter() {
 }
 
 bool CanReplace(const std::string& path, const char* what, std::string& error) {
+    // An empty name would make the hidden ".part" of the folder itself.
+    if (path.empty()) {
+        error = std::string("no file name given for ") + what;
+        return false;
+    }
     if (ol::EmbeddedNul(path)) {
         error = std::strerror(EINVAL);
         return false;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ol/core/FpsCounter.h"
+#include "world/rate.h"
 #include "world/world.h"
 
 constexpr std::uint16_t kDemoVersion = 2;
@@ -26,6 +28,10 @@ constexpr int kDemoMinWidth = 320, kDemoMinHeight = 240;
 constexpr int kDemoMaxSide = 4096;
 constexpr std::uint32_t kDemoMaxFrames = 10000000;  // over 32 hours at 85 fps
 constexpr float kDemoMaxDelta = 1000.0f;            // a frame of nearly 12 s
+// Every demo the recorder keeps, the reader plays: the frame counter's
+// largest Delta fits the bound.
+static_assert(kDemoMaxDelta >= kRuleFrameRate * ol::FpsCounter::kStallMilliseconds / 1000.0,
+              "the frame counter measures Deltas the reader refuses");
 
 struct DemoHeader {
     int width = 800;   // screen pixels

@@ -52,17 +52,7 @@ char BonusKind(const CBonus* b) {
     return 'B';
 }
 
-// Our own letter per gun: a type's name is the compiler's, and a rename would
-// change every digest.
-char WeaponKind(const CWeapon* w) {
-    if (w == nullptr) return '-';
-    if (dynamic_cast<const CProtonGun*>(w) != nullptr) return 'P';
-    if (dynamic_cast<const CStarGun*>(w) != nullptr) return 'S';
-    if (dynamic_cast<const CLaserGun*>(w) != nullptr) return 'L';
-    if (dynamic_cast<const CLaserShotGun*>(w) != nullptr) return 'G';
-    if (dynamic_cast<const CParticleCannon*>(w) != nullptr) return 'C';
-    return '?';
-}
+char WeaponLetter(const CWeapon* w) { return w == nullptr ? '-' : GunOf(KindOf(*w)).letter; }
 
 void HashShots(Fnv& h, const std::vector<CShot*>& list) {
     h.Int(static_cast<std::int64_t>(list.size()));
@@ -72,8 +62,7 @@ void HashShots(Fnv& h, const std::vector<CShot*>& list) {
         h.Point(s->x, s->y);
         h.Point(s->headX, s->headY);
         h.Float(s->age);
-        for (const ol::Vec2D* p : s->points)
-            if (p != nullptr) h.Point(p->x, p->y);
+        for (const auto& p : s->points) h.Point(p->x, p->y);
     }
 }
 
@@ -87,7 +76,7 @@ std::string WorldDigest() {
     if (P1 != nullptr) {
         h.Point(P1->x, P1->y);
         h.Float(P1->health);
-        h.Int(WeaponKind(P1->weapon));
+        h.Int(WeaponLetter(P1->weapon));
     }
     h.Int(static_cast<std::int64_t>(Enemies.size()));
     for (const CEnemy* e : Enemies) {

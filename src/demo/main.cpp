@@ -11,7 +11,10 @@
 #include "demo/commands.h"
 #include "demo/video.h"
 #include "ol/core/Util.h"
+#include "platform/process.h"
 #include "shell/ending.h"
+#include "shell/options.h"
+#include "shell/problems.h"
 
 namespace {
 
@@ -29,14 +32,14 @@ const char* const kUsage =
     "view's own size scaled up (as the game's switches).\n"
     "render draws the run as play shows it into a video at 60 frames a second\n"
     "(.webm: VP9 in WebM, .mp4: H.264 in MP4), lasting as long as the run was\n"
-    "played (pauses left out), with no display needed; -scale N makes it N times\n"
-    "the demo's size, --crf N (0 to 63, default 32) sets its constant quality:\n"
-    "lower is finer and larger.\n"
+    "played (pauses left out), with no display needed; -scale N (2, 3 or 4)\n"
+    "makes it N times the demo's size, --crf N (0 to 63, default 32) sets its\n"
+    "constant quality: lower is finer and larger.\n"
     "-v anywhere also prints notes that need no action and the drawing kit's\n"
     "own diagnostics.\n";
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "quorvane-demo: %s\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "quorvane-demo: %s\n%s", OnOneLine(problem).c_str(), kUsage);
     return 2;
 }
 
@@ -46,6 +49,13 @@ bool ParseNumber(const char* text, long long lo, long long hi, long long& value)
     errno = 0;
     value = std::strtoll(text, &end, 10);
     return errno == 0 && end != text && *end == '\0' && value >= lo && value <= hi;
+}
+
+// -scale at args[i] read as the game reads it, the factor taking the next place.
+bool Scale(const std::vector<std::string>& args, size_t& i, int& scale, std::string& problem) {
+    const bool given = i + 1 < args.size();
+    ++i;
+    return ParseScale(given ? args[i].c_str() : nullptr, scale, problem);
 }
 
 // -f, -crisp, -fast or -scale N at args[i] (N taking the next place): true when it is one,
@@ -61,12 +71,7 @@ bool WindowSwitch(const std::vector<std::string>& args, size_t& i, ol::Presentat
         return true;
     }
     if (args[i] != "-scale") return false;
-    long long n = 0;
-    if (i + 1 < args.size() && ParseNumber(args[i + 1].c_str(), 2, 4, n))
-        shown.scale = static_cast<int>(n);
-    else
-        problem = "-scale needs a factor: 2, 3 or 4";
-    ++i;
+    Scale(args, i, shown.scale, problem);
     return true;
 }
 
@@ -122,10 +127,9 @@ int RenderCommand(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         long long v = 0;
+        std::string problem;
         if (a == "-scale") {
-            if (!hasValue || !ParseNumber(args[++i].c_str(), 1, 4, v))
-                return Usage("-scale needs a factor: 2, 3 or 4");
-            scale = static_cast<int>(v);
+            if (!Scale(args, i, scale, problem)) return Usage(problem);
         } else if (a == "--crf") {
             if (!hasValue || !ParseNumber(args[++i].c_str(), 0, kMaxCrf, v))
                 return Usage("--crf needs a whole number from 0 to " + std::to_string(kMaxCrf));
@@ -144,6 +148,11 @@ int RenderCommand(const std::vector<std::string>& args) {
     }
     if (file.empty()) return Usage("no demo file given");
     if (video.empty()) return Usage("no video file given");
+    const std::string shortfall = platform::AddressSpaceShortfall(platform::kVideoAddressSpaceMb);
+    if (!shortfall.empty()) {
+        Fail(shortfall);
+        return 1;
+    }
     return RenderDemo(file, video, scale, crf);
 }
 
@@ -170,6 +179,7 @@ int SoakCommand(const std::vector<std::string>& args) {
             haveSeed = true;
         } else if (a == "--demo" && hasValue) {
             options.demoPath = args[++i];
+            if (options.demoPath.empty()) return Usage("--demo needs a file name");
             options.keepDemo = true;
         } else {
             return Usage("unknown or incomplete argument '" + a + "'");
@@ -182,7 +192,10 @@ int SoakCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::KeepStandardStreams();
+    platform::LetWritesFail();
     SetProgramName("quorvane-demo");
+    SetFailPrefix(kProgram);
     // Each failure is said in the program's own one line; the kit's are for -v.
     ol::SetLogShown(false);
     std::vector<std::string> args;
@@ -205,6 +218,8 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("no command given");
     const std::string command = args.front();
     args.erase(args.begin());
+    platform::FitToAddressSpace(command == "render" ? platform::kVideoAddressSpaceMb
+                                                    : platform::kWindowAddressSpaceMb);
     if (command == "record") return Record(args);
     if (command == "play") return ReplayCommand(args, Replay::Watch);
     if (command == "time") return ReplayCommand(args, Replay::Time);

@@ -27,10 +27,6 @@ CEnemyChaser::CEnemyChaser(int sides, float x, float y, float radius, float alph
     placement = new ol::Placement(ol::Vec2D(x, y), heading, 1.0f, ol::Vec2D(0.0f, 0.0f));
 }
 
-void CEnemyChaser::CreateNGon() { BuildNGon(false); }
-
-void CEnemyChaser::ThinkSpawn() { SpawnStep(); }
-
 void CEnemyChaser::ThinkMove() {
     float stepX = 0.0f, stepY = 0.0f;
     if (!SteerTowardsTarget(stepX, stepY)) return;
@@ -47,17 +43,6 @@ void CEnemyChaser::ThinkMove() {
     placement->SetRotation(static_cast<float>(-heading * kPi / 180.0));
     body->TransformBy(*placement);
 }
-
-void CEnemyChaser::ThinkShoot() {}
-
-void CEnemyChaser::ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
-                               int particleCount) {
-    GetHit(shotIndex, hitX, hitY, particleSpeed, particleCount);
-}
-
-void CEnemyChaser::ThinkRestoreCol() { RestoreColor(); }
-
-void CEnemyChaser::ThinkCollide() { CollideShots(); }
 
 void CEnemyChaser::ThinkChase() {
     if (P1 != nullptr) {
@@ -82,5 +67,3 @@ void CEnemyChaser::Think() {
     ThinkCollide();
     ThinkRestoreCol();
 }
-
-void CEnemyChaser::Draw() { DrawBody(); }

@@ -79,7 +79,7 @@ void CEnemy::BuildNGon(bool shooterHealth) {
     body->SetPivot(ol::Vec2D(static_cast<float>(sumX / sides), static_cast<float>(sumY / sides)));
 }
 
-void CEnemy::SpawnStep() {
+void CEnemy::ThinkSpawn() {
     if (spawnTimer >= spawnDuration) {
         spawnTimer = 0.0f;
         spawned = true;
@@ -116,7 +116,7 @@ bool CEnemy::SteerTowardsTarget(float& stepX, float& stepY) {
     return true;
 }
 
-void CEnemy::CollideShots() {
+void CEnemy::ThinkCollide() {
     const auto within = [this](float px, float py) {
         const float dx = px - x;
         const float dy = py - y;
@@ -154,7 +154,8 @@ void CEnemy::CollideShots() {
     }
 }
 
-void CEnemy::GetHit(int shotIndex, float hitX, float hitY, float particleSpeed, int particleCount) {
+void CEnemy::ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
+                         int particleCount) {
     if (shotIndex < 0 || static_cast<size_t>(shotIndex) >= Shots.size()) return;
     const CShot* shot = Shots[shotIndex];
     if (shot == nullptr) return;
@@ -176,7 +177,7 @@ void CEnemy::GetHit(int shotIndex, float hitX, float hitY, float particleSpeed, 
               hitX, hitY, baseColor);
 }
 
-void CEnemy::RestoreColor() {
+void CEnemy::ThinkRestoreCol() {
     // No clamp at the base: the last step may end up to 0.01 * Delta below it.
     const float step = 0.01f * Delta;
     if (color.r > baseColor.r) color.r -= step;
@@ -184,7 +185,7 @@ void CEnemy::RestoreColor() {
     if (color.b > baseColor.b) color.b -= step;
 }
 
-void CEnemy::DrawBody() {
+void CEnemy::Draw() {
     PulseGlow(glow, glowDir, 0.008f);
     DrawHalo(x, y, 80.0f, color, glow);
 

@@ -2,7 +2,9 @@
 #include "effects/emitter.h"
 #include "ol/ol.h"
 
-// A glowing regular polygon. Both kinds share every member.
+// A glowing regular polygon. Both kinds share every member. ThinkSpawn,
+// ThinkGetHit, ThinkRestoreCol, ThinkCollide and Draw are the same in both
+// kinds: each is pure and yet defined here, and each kind names that definition.
 class CEnemy {
 public:
     CEnemy(int sides, float x, float y, float radius, float alpha, float speed, float turnRate,
@@ -47,46 +49,42 @@ public:
     bool spawned;              // the spawn-in has ended
 
 protected:
-    // The parts of the nine operations both kinds share.
+    // The parts of CreateNGon and ThinkMove both kinds share.
     void BuildNGon(bool shooterHealth);
-    void SpawnStep();
     bool SteerTowardsTarget(float& stepX, float& stepY);  // false: a new target was drawn
-    void CollideShots();
-    void GetHit(int shotIndex, float hitX, float hitY, float particleSpeed, int particleCount);
-    void RestoreColor();
-    void DrawBody();
 };
+
+// The base's definitions of the shared operations, named by a kind.
+#define QV_ENEMY_SHARED_OPERATIONS                                                \
+    void ThinkSpawn() override { CEnemy::ThinkSpawn(); }                          \
+    void ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,  \
+                     int particleCount) override {                                \
+        CEnemy::ThinkGetHit(shotIndex, hitX, hitY, particleSpeed, particleCount); \
+    }                                                                             \
+    void ThinkRestoreCol() override { CEnemy::ThinkRestoreCol(); }                \
+    void ThinkCollide() override { CEnemy::ThinkCollide(); }                      \
+    void Draw() override { CEnemy::Draw(); }
 
 class CEnemyShooter : public CEnemy {
 public:
     CEnemyShooter(int sides, float x, float y, float radius, float alpha, float speed,
                   float turnRate, float health, ol::Rgba color);
-    void CreateNGon() override;
-    void ThinkSpawn() override;
+    void CreateNGon() override { BuildNGon(true); }
     void ThinkMove() override;
     void ThinkShoot() override;
-    void ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
-                     int particleCount) override;
-    void ThinkRestoreCol() override;
-    void ThinkCollide() override;
     void Think() override;
-    void Draw() override;
+    QV_ENEMY_SHARED_OPERATIONS
 };
 
 class CEnemyChaser : public CEnemy {
 public:
     CEnemyChaser(int sides, float x, float y, float radius, float alpha, float speed,
                  float turnRate, float health, ol::Rgba color);
-    void CreateNGon() override;
-    void ThinkSpawn() override;
+    void CreateNGon() override { BuildNGon(false); }
     void ThinkMove() override;
-    void ThinkShoot() override;
-    void ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
-                     int particleCount) override;
-    void ThinkRestoreCol() override;
-    void ThinkCollide() override;
+    void ThinkShoot() override {}
     void Think() override;
-    void Draw() override;
+    QV_ENEMY_SHARED_OPERATIONS
     void ThinkChase();
 };
 

@@ -15,10 +15,6 @@ CEnemyShooter::CEnemyShooter(int sides, float x, float y, float radius, float al
     placement = new ol::Placement(ol::Vec2D(x, y), 0.0f, 1.0f, ol::Vec2D(0.0f, 0.0f));
 }
 
-void CEnemyShooter::CreateNGon() { BuildNGon(true); }
-
-void CEnemyShooter::ThinkSpawn() { SpawnStep(); }
-
 void CEnemyShooter::ThinkMove() {
     float stepX = 0.0f, stepY = 0.0f;
     if (!SteerTowardsTarget(stepX, stepY)) return;
@@ -58,15 +54,6 @@ void CEnemyShooter::ThinkShoot() {
     if (shotTimer <= 0.0f) shotTimer = 0.0f;
 }
 
-void CEnemyShooter::ThinkGetHit(int shotIndex, float hitX, float hitY, float particleSpeed,
-                                int particleCount) {
-    GetHit(shotIndex, hitX, hitY, particleSpeed, particleCount);
-}
-
-void CEnemyShooter::ThinkRestoreCol() { RestoreColor(); }
-
-void CEnemyShooter::ThinkCollide() { CollideShots(); }
-
 void CEnemyShooter::Think() {
     if (!spawned) {
         ThinkSpawn();
@@ -77,5 +64,3 @@ void CEnemyShooter::Think() {
     ThinkCollide();
     ThinkRestoreCol();
 }
-
-void CEnemyShooter::Draw() { DrawBody(); }

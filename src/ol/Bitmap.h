@@ -30,8 +30,12 @@ class Bitmap {
 public:
     Bitmap() = default;
     // Colours from one PNG, alpha from the grey level of another of the same size.
+    // flags is ignored: every bitmap is loaded the one way the kit has (RGBA,
+    // kept in memory beside its texture); the parameter stays for the callers'
+    // form of the call, which always passes 0.
     Bitmap(const std::string& file, const std::string& alphaFile, int flags = 0);
-    // One PNG with its own alpha (opaque where it has none).
+    // One PNG with its own alpha (opaque where it has none). flags is ignored,
+    // as above.
     explicit Bitmap(const std::string& file, int flags = 0);
     // An empty (transparent black) image, e.g. for a screenshot.
     Bitmap(int width, int height);
@@ -43,8 +47,9 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     // Releases the image and its texture; the bitmap is invalid afterwards.
-    // The image in memory and its texture always go together: eraseCopy is
-    // the callers' form of the call and changes nothing.
+    // eraseCopy is ignored: the image in memory and its texture always go
+    // together, so there is no copy to keep or erase; the parameter stays for
+    // the callers' form of the call.
     void Destroy(bool eraseCopy = false);
 
     // Natural size, top-left at (x, y).

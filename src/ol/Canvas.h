@@ -17,9 +17,10 @@ constexpr int kAllDevices = kKeyboard | kMouse | kTimer;
 bool SetupProgram(int devices = kAllDevices);
 // Opens a double-buffered window showing a view of viewWidth x viewHeight
 // pixels, in which all drawing happens, with alpha blending. The window is the
-// view's size, a whole number of times it (the largest up to the asked one
-// that fits the screen), or a borderless one covering the output; the view is
-// scaled to fit it, centred between black bars. A full screen that cannot be
+// view at the desktop's scale, a whole number of times it (the largest up to
+// the asked one that fits the screen), or a borderless one covering the
+// monitor under the pointer (ChooseWindow); the view is scaled to fit it,
+// centred between black bars. A full screen that cannot be
 // opened becomes a plain window, without a log line: View::FullScreenProblem
 // says why. Asks for swaps synchronised to the display. False, with a log
 // line, when no window opens; never crashes without a display.
@@ -52,6 +53,9 @@ void CatchLostDisplay();
 namespace View {
 // What SetupScreen opened (full screen, or a window of this scale).
 Presentation Opened();
+// Whether the window opened smaller than the view, which its screen could not
+// hold, and at what size.
+bool OpenedShrunk(int& width, int& height);
 // Why a full screen asked for became a plain window; empty when it did not.
 const std::string& FullScreenProblem();
 // Where the view stands in the window, in window pixels, and how many window

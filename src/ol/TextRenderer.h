@@ -25,7 +25,8 @@ public:
     // Ascender times the number of lines.
     int Height(const std::string& text) const;
     int Width(const std::string& text) const;
-    // Releases the font and its glyphs; eraseCopy, as for bitmaps, changes nothing.
+    // Releases the font and its glyphs. eraseCopy is ignored, as for bitmaps:
+    // there is no copy apart from the glyphs to keep.
     void Destroy(bool eraseCopy = false);
 
 private:

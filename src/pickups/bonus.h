@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ol/ol.h"
+#include "player/player.h"
 
 // A collectible floating at a fixed point: a pulsing, spinning icon over a glow.
 class CBonus {
@@ -61,7 +62,7 @@ protected:
 };
 
 // Bombs glow in the ship's orange.
-inline const ol::Rgba kBombColor(1.0, 0.7, 0.0, 0.8);
+inline const ol::Rgba kBombColor = kShipOrange.WithAlpha(0.8f);
 
 // timer grows 0.01 a frame at 85 fps; a pick-up comes each time it passes 5.0.
 void SpawnBonuses(float& timer);

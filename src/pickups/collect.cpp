@@ -4,6 +4,7 @@
 #include "enemies/enemy.h"
 #include "pickups/bonus.h"
 #include "player/player.h"
+#include "player/weapon.h"
 #include "world/world.h"
 
 namespace {
@@ -15,29 +16,16 @@ constexpr float kBonusLife = 10.0f;
 constexpr float kBonusOpacity = 0.8f;
 constexpr int kMaxBombTargets = 5;
 
-ol::Rgba WeaponBonusColor(int type) {
-    switch (type) {
-        case 0:
-            return ol::Rgba(0.5, 0.5, 1.0, 0.8);
-        case 1:
-            return ol::Rgba(0.5, 1.0, 1.0, 0.8);
-        case 4:
-            return ol::Rgba(0.6, 0.2, 1.0, 0.8);
-        default:
-            return ol::Rgba(1.0, 0.7, 0.0, 0.8);
-    }
-}
-
 CBonus* NewRandomBonus() {
     const int kind = Rand() % 3;
     // Separate statements: the draws must come in this order.
-    const int x = Rand() % static_cast<int>(1.5 * ScreenW - 200) + 100;
-    const int y = Rand() % static_cast<int>(1.5 * ScreenH - 200) + 100;
+    const int x = Rand() % static_cast<int>(WorldW() - 200) + 100;
+    const int y = Rand() % static_cast<int>(WorldH() - 200) + 100;
     switch (kind) {
         case 0: {
-            const short type = Rand() % 5;
+            const short type = Rand() % kWeaponKinds;
             return new CWeaponBonus(type, x, y, 64.0f, kBonusLife, kBonusOpacity,
-                                    WeaponBonusColor(type));
+                                    GunOf(static_cast<WeaponKind>(type)).pickUp);
         }
         case 1:
             return new CPowerup(0, x, y, 45.0f, kBonusLife, kBonusOpacity,

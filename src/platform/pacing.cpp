@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/sleep.h"
+#include "platform/xinput.h"
 #include "world/rate.h"
 
 namespace platform {
@@ -11,7 +13,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A pause checks its input 50 times a second and does nothing else.
+// A pause wakes at once on a key or button; what the X server does not tell
+// of (a pad, a signal's request) is looked at 50 times a second.
 constexpr auto kPausedRest = std::chrono::milliseconds(20);
 
 bool sleeping = false;
@@ -19,6 +22,8 @@ int rate = kRuleFrameRate;
 bool rateKnown = false;
 Clock::duration period{};
 Clock::time_point due{};
+// When the last paused rest ended.
+Clock::time_point restEnded{};
 
 }  // namespace
 
@@ -45,11 +50,13 @@ void PaceFrame() {
         due = now;
         return;
     }
-    if (now < due) std::this_thread::sleep_until(due);
+    if (now < due) SleepUntil(due);
 }
 
+// A moving pointer redraws a paused picture at most at the frame rate.
 void RestWhilePaused() {
-    std::this_thread::sleep_for(kPausedRest);
+    WaitForInput(Clock::now() + kPausedRest, restEnded + period);
+    restEnded = Clock::now();
     due = Clock::time_point{};
 }
 

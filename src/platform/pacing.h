@@ -16,8 +16,9 @@ std::string PacingInWords();
 // where frames are paced by sleeping. A loop that fell behind by more than a
 // frame (a stall, a pause) starts afresh instead of hurrying to catch up.
 void PaceFrame();
-// Called by a paused loop between two input checks: sleeps a short while,
-// short enough that a key or click is still answered at once. The next
+// Called by a paused loop between two input checks: sleeps until a key or
+// button goes down or up (xinput.h), anything else the X server tells but no
+// sooner than a frame after the last rest, or a short while at most. The next
 // PaceFrame starts afresh.
 void RestWhilePaused();
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/xinput.h"
+
 namespace platform {
 
 KeyLatch AfterEvent(KeyLatch latch, KeyEvent event, KeyKind kind, bool altDown) {
@@ -55,11 +57,15 @@ void OnKey(int scancode) {
     const KeyEvent event = (scancode & 0x80) != 0 ? KeyEvent::Release : KeyEvent::Press;
     Apply(keyLatches[code], event, code == KEY_PAUSE ? KeyKind::Toggling : KeyKind::Plain,
           AltDown());
+    TellOfPress();
 }
 
 void OnMouse(int flags) {
     if (flags & MOUSE_FLAG_LEFT_DOWN) Apply(leftButton, KeyEvent::Press, KeyKind::Plain);
     if (flags & MOUSE_FLAG_LEFT_UP) Apply(leftButton, KeyEvent::Release, KeyKind::Plain);
+    constexpr int kButtons = MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_LEFT_UP | MOUSE_FLAG_RIGHT_DOWN |
+                             MOUSE_FLAG_RIGHT_UP | MOUSE_FLAG_MIDDLE_DOWN | MOUSE_FLAG_MIDDLE_UP;
+    if (flags & kButtons) TellOfPress();
 }
 
 }  // namespace

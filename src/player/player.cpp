@@ -64,11 +64,10 @@ CPlayer::CPlayer(float x, float y, float radius, float maxSpeed, float maxHealth
       maxHealth(maxHealth),
       glowDir(1),
       color(color),
-      weapon(new CParticleCannon(20.0f, 60.0f)) {}
+      weapon(new CParticleCannon(GunOf(WeaponKind::ParticleCannon).fireDelay,
+                                 GunOf(WeaponKind::ParticleCannon).shotLife)) {}
 
-CPlayer* NewShip(float x, float y) {
-    return new CPlayer(x, y, 25.0f, 2.0f, 5.0f, ol::Rgba(1.0, 0.7, 0.0, 1.0));
-}
+CPlayer* NewShip(float x, float y) { return new CPlayer(x, y, 25.0f, 2.0f, 5.0f, kShipOrange); }
 
 CPlayer::~CPlayer() {
     Burst(kShipDeathBurst, x, y, color.WithAlpha(0.5f));

@@ -34,6 +34,9 @@ public:
     CWeapon* weapon;  // owned; never null while the ship lives
 };
 
+// The ship's orange; the bombs and the laser guns' pick-ups glow in it.
+inline const ol::Rgba kShipOrange(1.0, 0.7, 0.0, 1.0);
+
 // The ship every run starts with, at (x, y): radius 25, top speed 2, health 5, orange.
 CPlayer* NewShip(float x, float y);
 

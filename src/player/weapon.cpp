@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "player/player.h"
 #include "shots/laser.h"
 #include "shots/proton.h"
 #include "world/world.h"
@@ -9,21 +10,50 @@
 namespace {
 
 constexpr float kStartOpacity = 0.8f;
+constexpr float kLaserDamage = 0.02f;
 
-const ol::Rgba& ProtonColor() {
-    static const ol::Rgba c(0.5, 0.5, 1.0, 0.8);
-    return c;
-}
-const ol::Rgba& StarColor() {
-    static const ol::Rgba c(0.5, 1.0, 1.0, 0.5);
-    return c;
-}
-const ol::Rgba& BeamColor() {
-    static const ol::Rgba c(100, 50, 255, 230);
-    return c;
+CShot* NewShot(Projectile kind, float x, float y, float size, float angle, float speed,
+               const ol::Rgba& color, float life, float damage) {
+    switch (kind) {
+        case Projectile::Proton:
+            return new CProton(0, x, y, size, angle, kStartOpacity, speed, color, life, damage);
+        case Projectile::Star:
+            return new CStar(0, x, y, size, angle, kStartOpacity, speed, color, life, damage);
+        case Projectile::Laser:
+            return new CLaser(0, x, y, size, angle, kStartOpacity, speed, color, life, damage);
+        case Projectile::Beam:
+            return new CParticleBeam(0, x, y, size, angle, kStartOpacity, speed, color, life,
+                                     damage);
+    }
+    return nullptr;
 }
 
 }  // namespace
+
+const Gun& GunOf(WeaponKind kind) {
+    static const ol::Rgba orangeGlow = kShipOrange.WithAlpha(0.8f);
+    // Delay, shot life, spread; what it fires, how many, drawn speeds; size,
+    // speed, damage; the shots' colour, the pick-up's glow; the digest's letter.
+    static const Gun guns[kWeaponKinds] = {
+        {1.0f, 30.0f, 10.0f, Projectile::Proton, 1, false, 32.0f, 4.0f, 1.0f,
+         ol::Rgba(0.5, 0.5, 1.0, 0.8), ol::Rgba(0.5, 0.5, 1.0, 0.8), 'P'},
+        {5.0f, 60.0f, 0.0f, Projectile::Star, 1, false, 80.0f, 2.0f, 1.0f,
+         ol::Rgba(0.5, 1.0, 1.0, 0.5), ol::Rgba(0.5, 1.0, 1.0, 0.8), 'S'},
+        {0.5f, 50.0f, 0.0f, Projectile::Laser, 1, false, 5.0f, 20.0f, kLaserDamage, kLaserColor,
+         orangeGlow, 'L'},
+        {8.0f, 50.0f, 10.0f, Projectile::Laser, 15, true, 5.0f, 20.0f, kLaserDamage, kLaserColor,
+         orangeGlow, 'G'},
+        {20.0f, 60.0f, 0.0f, Projectile::Beam, 1, false, 5.0f, 20.0f, 0.1f,
+         ol::Rgba(100, 50, 255, 230), ol::Rgba(0.6, 0.2, 1.0, 0.8), 'C'},
+    };
+    return guns[static_cast<int>(kind)];
+}
+
+bool KindOfType(int type, WeaponKind& kind) {
+    if (type < 0 || type >= kWeaponKinds) return false;
+    kind = static_cast<WeaponKind>(type);
+    return true;
+}
 
 CWeapon::CWeapon(float fireDelay, float shotLife, float spread)
     : x(0), y(0), angle(0), shotLife(shotLife), fireDelay(fireDelay), cooldown(0), spread(spread) {}
@@ -46,8 +76,8 @@ float CWeapon::ShotAngle() const {
     return static_cast<float>(aim);
 }
 
-template <class Fire>
-void CWeapon::Trigger(Fire fire) {
+template <class Action>
+void CWeapon::Trigger(Action fire) {
     if (cooldown <= 0 && LB_Down) {
         fire();
         cooldown = fireDelay;
@@ -56,69 +86,76 @@ void CWeapon::Trigger(Fire fire) {
     cooldown -= 0.1 * Delta;
 }
 
-CProtonGun::CProtonGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 10.0f) {}
-
-template <class Shot>
-void CWeapon::FireSingle(float size, float speed, const ol::Rgba& color, float damage) {
+void CWeapon::Fire(const Gun& gun) {
     Trigger([&] {
-        Shots.push_back(
-            new Shot(0, x, y, size, ShotAngle(), kStartOpacity, speed, color, shotLife, damage));
-    });
-}
-
-void CProtonGun::ThinkShoot() { FireSingle<CProton>(32.0f, 4.0f, ProtonColor(), 1.0f); }
-
-void CProtonGun::Think() { ThinkShoot(); }
-
-CStarGun::CStarGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 0.0f) {}
-
-void CStarGun::ThinkShoot() { FireSingle<CStar>(80.0f, 2.0f, StarColor(), 1.0f); }
-
-void CStarGun::Think() { ThinkShoot(); }
-
-CLaserGun::CLaserGun(float fireDelay, float shotLife) : CWeapon(fireDelay, shotLife, 0.0f) {}
-
-void CLaserGun::ThinkShoot() { FireSingle<CLaser>(5.0f, 20.0f, kLaserColor, 0.02f); }
-
-void CLaserGun::Think() { ThinkShoot(); }
-
-CLaserShotGun::CLaserShotGun(float fireDelay, float shotLife)
-    : CWeapon(fireDelay, shotLife, 10.0f) {}
-
-void CLaserShotGun::ThinkShoot() {
-    Trigger([this] {
-        for (int i = 0; i < 15; ++i) {
-            // The angle is drawn before the speed, laser by laser.
+        for (int i = 0; i < gun.perTrigger; ++i) {
+            // The angle is drawn before the speed, shot by shot.
             const float a = ShotAngle();
-            const float speed = (Rand() % 100 - 50) * 0.2 + 20.0;
+            const float speed = gun.drawnSpeed ? (Rand() % 100 - 50) * 0.2 + gun.speed : gun.speed;
             Shots.push_back(
-                new CLaser(0, x, y, 5.0f, a, kStartOpacity, speed, kLaserColor, shotLife, 0.02f));
+                NewShot(gun.fires, x, y, gun.size, a, speed, gun.shotColor, shotLife, gun.damage));
         }
     });
 }
 
+CProtonGun::CProtonGun(float fireDelay, float shotLife)
+    : CWeapon(fireDelay, shotLife, GunOf(WeaponKind::Proton).spread) {}
+
+void CProtonGun::ThinkShoot() { Fire(GunOf(WeaponKind::Proton)); }
+
+void CProtonGun::Think() { ThinkShoot(); }
+
+CStarGun::CStarGun(float fireDelay, float shotLife)
+    : CWeapon(fireDelay, shotLife, GunOf(WeaponKind::Star).spread) {}
+
+void CStarGun::ThinkShoot() { Fire(GunOf(WeaponKind::Star)); }
+
+void CStarGun::Think() { ThinkShoot(); }
+
+CLaserGun::CLaserGun(float fireDelay, float shotLife)
+    : CWeapon(fireDelay, shotLife, GunOf(WeaponKind::Laser).spread) {}
+
+void CLaserGun::ThinkShoot() { Fire(GunOf(WeaponKind::Laser)); }
+
+void CLaserGun::Think() { ThinkShoot(); }
+
+CLaserShotGun::CLaserShotGun(float fireDelay, float shotLife)
+    : CWeapon(fireDelay, shotLife, GunOf(WeaponKind::LaserShot).spread) {}
+
+void CLaserShotGun::ThinkShoot() { Fire(GunOf(WeaponKind::LaserShot)); }
+
 void CLaserShotGun::Think() { ThinkShoot(); }
 
 CParticleCannon::CParticleCannon(float fireDelay, float shotLife)
-    : CWeapon(fireDelay, shotLife, 0.0f) {}
+    : CWeapon(fireDelay, shotLife, GunOf(WeaponKind::ParticleCannon).spread) {}
 
-void CParticleCannon::ThinkShoot() { FireSingle<CParticleBeam>(5.0f, 20.0f, BeamColor(), 0.1f); }
+void CParticleCannon::ThinkShoot() { Fire(GunOf(WeaponKind::ParticleCannon)); }
 
 void CParticleCannon::Think() { ThinkShoot(); }
 
 CWeapon* NewWeapon(int type) {
-    switch (type) {
-        case 0:
-            return new CProtonGun(1.0f, 30.0f);
-        case 1:
-            return new CStarGun(5.0f, 60.0f);
-        case 2:
-            return new CLaserGun(0.5f, 50.0f);
-        case 3:
-            return new CLaserShotGun(8.0f, 50.0f);
-        case 4:
-            return new CParticleCannon(20.0f, 60.0f);
-        default:
-            return nullptr;
+    WeaponKind kind;
+    if (!KindOfType(type, kind)) return nullptr;
+    const Gun& gun = GunOf(kind);
+    switch (kind) {
+        case WeaponKind::Proton:
+            return new CProtonGun(gun.fireDelay, gun.shotLife);
+        case WeaponKind::Star:
+            return new CStarGun(gun.fireDelay, gun.shotLife);
+        case WeaponKind::Laser:
+            return new CLaserGun(gun.fireDelay, gun.shotLife);
+        case WeaponKind::LaserShot:
+            return new CLaserShotGun(gun.fireDelay, gun.shotLife);
+        case WeaponKind::ParticleCannon:
+            return new CParticleCannon(gun.fireDelay, gun.shotLife);
     }
+    return nullptr;
+}
+
+WeaponKind KindOf(const CWeapon& weapon) {
+    if (dynamic_cast<const CProtonGun*>(&weapon) != nullptr) return WeaponKind::Proton;
+    if (dynamic_cast<const CStarGun*>(&weapon) != nullptr) return WeaponKind::Star;
+    if (dynamic_cast<const CLaserGun*>(&weapon) != nullptr) return WeaponKind::Laser;
+    if (dynamic_cast<const CLaserShotGun*>(&weapon) != nullptr) return WeaponKind::LaserShot;
+    return WeaponKind::ParticleCannon;
 }

@@ -7,6 +7,7 @@
 
 #include "ol/core/File.h"
 #include "ol/core/Png.h"
+#include "player/weapon.h"
 #include "shell/problems.h"
 #include "world/world.h"
 
@@ -21,7 +22,7 @@ struct NumberedSet {
 
 const NumberedSet kNumberedSets[] = {
     {"data/projectiles/", &BMPSHOT, 3},
-    {"data/weapons/", &BMPWEAPON, 5},
+    {"data/weapons/", &BMPWEAPON, kWeaponKinds},
     {"data/bonuses/", &BMPPOWERUP, 1},
     {"data/bombs/", &BMPBOMB, 1},
 };
@@ -32,7 +33,16 @@ const char kBackgroundFile[] = "data/backgrounds/1.png";
 const char kFpsFontFile[] = "data/fonts/fps.ttf";
 const char kMainFontFile[] = "data/fonts/main.ttf";
 
+// There, or at least not known to be absent: one behind a folder that
+// cannot be searched (or a loop of links) is there and unreadable.
 bool FileExists(const std::string& name) { return ol::Exists(ol::ResolvePath(name)); }
+
+// errno in words, naming a shortage of memory or descriptors plainly.
+std::string ErrnoInWords(int error) {
+    if (error == ENOMEM) return "out of memory";
+    if (error == EMFILE || error == ENFILE) return "too many open files";
+    return std::strerror(error);
+}
 
 // The kit's reason for each file that was there yet did not load, taken as
 // it failed: a font's, or a pair's that differ in size.
@@ -47,11 +57,10 @@ std::string Unloadable(const std::string& name, bool image) {
     const std::string path = ol::ResolvePath(name);
     bool folder = false;
     const char* kind = nullptr;
-    if (const int e = ol::LookAt(path, folder, kind))
-        return std::string("unreadable: ") + std::strerror(e);
+    if (const int e = ol::LookAt(path, folder, kind)) return "unreadable: " + ErrnoInWords(e);
     if (kind != nullptr) return std::string("unreadable: ") + kind;
-    if (const int e = ol::CanRead(path, false))
-        return std::string("unreadable: ") + std::strerror(e);
+    // A file that cannot be opened now was not damaged, whatever the decoder said.
+    if (const int e = ol::CanRead(path, false)) return "unreadable: " + ErrnoInWords(e);
     if (!image) {
         const auto known = loadReasons.find(name);
         return "damaged: " + (known != loadReasons.end() ? known->second : "not a font");
@@ -129,6 +138,18 @@ void ReleaseBitmap(ol::Bitmap*& bitmap) {
     bitmap = nullptr;
 }
 
+// The background is drawn in tiles over the whole world: one of a few pixels
+// would be a million tiles a frame.
+void NoteTinyBackground(std::vector<std::string>& missing) {
+    constexpr int kLeastSide = 16;
+    if (BmpBG == nullptr || !BmpBG->IsValid()) return;
+    if (BmpBG->Width() >= kLeastSide && BmpBG->Height() >= kLeastSide) return;
+    missing.push_back(
+        std::string(kBackgroundFile) + " (damaged: " + std::to_string(BmpBG->Width()) + "x" +
+        std::to_string(BmpBG->Height()) + " pixels, where a background has at least " +
+        std::to_string(kLeastSide) + "x" + std::to_string(kLeastSide) + ")");
+}
+
 }  // namespace
 bool CheckDataFolder() {
     const std::string folder = ol::ResolvePath("data");
@@ -154,7 +175,7 @@ void LoadBMPs(std::string directory, std::vector<ol::Bitmap*>* list) {
     for (int n = 1;; ++n) {
         const std::string number = std::to_string(n);
         // The first absent number is the normal end of the set, not a fault to log.
-        if (!ol::Exists(ol::ResolvePath(directory + number + ".png"))) return;
+        if (!FileExists(directory + number + ".png")) return;
         auto* bitmap =
             new ol::Bitmap(directory + number + ".png", directory + number + "_a.png", 0);
         if (!bitmap->IsValid()) {
@@ -223,6 +244,7 @@ std::vector<std::string> MissingAssets() {
     }
     NoteBitmap(missing, BmpCursor, kCursorFile, kCursorAlphaFile);
     NoteBitmap(missing, BmpBG, kBackgroundFile);
+    NoteTinyBackground(missing);
     if (!FPSFONT.IsValid()) NoteFile(missing, kFpsFontFile);
     if (!MFont.IsValid()) NoteFile(missing, kMainFontFile);
     return missing;
@@ -234,7 +256,9 @@ bool ReportMissingAssets() {
     if (missing.empty()) return true;
     bool anyThere = false;
     for (const std::string& name : RequiredFiles()) {
-        anyThere = anyThere || ol::Exists(ol::ResolvePath(name));
+        bool folder = false;
+        const char* kind = nullptr;
+        anyThere = anyThere || ol::LookAt(ol::ResolvePath(name), folder, kind) == 0;
     }
     if (!anyThere) {
         Fail("cannot start: the data folder " + ol::ResolvePath("data") +

@@ -19,6 +19,9 @@ bool StopRequested();
 // SIGTSTP (Ctrl+Z) is caught as well, and held back with the stop signals:
 // true once it has arrived and the process has not stopped for it yet.
 bool SuspendRequested();
+// True when the process was continued after a stop of any kind (SIGCONT
+// came) since seen was last updated here; seen starts at 0 for each reader.
+bool ContinuedSince(unsigned long& seen);
 // Stops the process as SIGTSTP would have, until SIGCONT; the game thread
 // calls it once what must not go on while stopped (a pad's motors) is still.
 void SuspendNow();

@@ -10,6 +10,7 @@
 #include "pickups/bonus.h"
 #include "platform/pacing.h"
 #include "platform/screensaver.h"
+#include "platform/xinput.h"
 #include "player/player.h"
 #include "shell/background.h"
 #include "shell/camera.h"
@@ -36,13 +37,22 @@ std::chrono::steady_clock::time_point drawnAt;
 
 void YieldProcessor() { rest(0); }
 
+// A player's frame reads every key the X server has delivered by now, not
+// only what Allegro's input thread took at its last look.
+void TakeDeliveredInput(const LoopState& loop) {
+    if (loop.live) platform::TakeDeliveredInput();
+}
+
 // Ctrl+Z: the pad's motors would run on while the process is stopped, so they
-// stop first. The time stopped is no frame time.
+// stop first. The time stopped, by Ctrl+Z or any other stop, is no frame time.
 void SuspendWhenAsked() {
-    if (!SuspendRequested()) return;
-    StopLiveRumble();
-    SuspendNow();
-    ol::FpsCounter::SkipTime();
+    static unsigned long continued = 0;
+    if (SuspendRequested()) {
+        StopLiveRumble();
+        SuspendNow();
+        ol::FpsCounter::SkipTime();
+    }
+    if (ContinuedSince(continued)) ol::FpsCounter::SkipTime();
 }
 
 // Time spent paused is no frame time: after a paused frame the counter
@@ -93,15 +103,40 @@ void ReadEscape() {
     if (Input.Held(IK_ESC)) Game = false;
 }
 
-// Survivors do not keep the run going once the ship and its last sparks are gone.
 void CheckRunOver() {
-    if (P1 == nullptr && Emitters.empty()) Game = false;
+    if (RunOverByItself()) Game = false;
 }
+
+// The note that a screenshot was saved shows for a while from the first
+// frame drawn after the save. A save reads the frame shown last, so the note
+// is never drawn while Z is held (each frame then saves), and a save asked
+// while the frame shown has the note waits for the next frame, drawn without it.
+constexpr auto kShotNoteTime = std::chrono::seconds(2);
+std::chrono::steady_clock::time_point shotSavedAt;
+bool shotSaved = false;
+bool shotWaiting = false;
+bool noteShown = false;
 
 // Only a player at the keyboard takes screenshots: a replayed Z (someone
 // else's demo, a benchmark) must not replace the player's picture.
 void ScreenshotWhileZHeld(const LoopState& loop) {
-    if (loop.live && Input.Held(IK_Z) && frameShown) SaveScreenshot();
+    if (!loop.live || !frameShown || !(Input.Held(IK_Z) || shotWaiting)) return;
+    shotWaiting = noteShown;
+    if (shotWaiting) return;
+    if (SaveScreenshot()) {
+        shotSaved = true;
+        shotSavedAt = std::chrono::steady_clock::now();
+    }
+}
+
+bool ShotNoteDue() {
+    return shotSaved && !shotWaiting && !Input.Held(IK_Z) &&
+           std::chrono::steady_clock::now() - shotSavedAt < kShotNoteTime;
+}
+
+void NoteScreenshotSaved() {
+    noteShown = ShotNoteDue();
+    if (noteShown) DrawScreenshotNote();
 }
 
 void DrawWorld() {
@@ -122,7 +157,7 @@ void DimWhilePaused(PauseInvite invite) {
 
 PauseInvite InviteFor(const LoopState& loop) {
     if (!loop.live) return PauseInvite::Replay;
-    return LivePadPlays() ? PauseInvite::KeysAndPad : PauseInvite::Keys;
+    return LivePadInHand() ? PauseInvite::KeysAndPad : PauseInvite::Keys;
 }
 
 void ThinkUnlessPaused() {
@@ -141,7 +176,7 @@ bool PictureDue(const LoopState& loop) {
     constexpr auto kPausedRedraw = std::chrono::seconds(2);
     const auto now = std::chrono::steady_clock::now();
     const bool due = !loop.live || !Input.paused || !frameShown || !(Input == drawnInput) ||
-                     now - drawnAt >= kPausedRedraw;
+                     now - drawnAt >= kPausedRedraw || ShotNoteDue() != noteShown;
     if (due) {
         drawnInput = Input;
         drawnAt = now;
@@ -170,7 +205,10 @@ void Timed(double& seconds, Step step) {
 // A frame that is not drawn still drops its world shift, when worldShift ends.
 void DrawWhenDue(LoopState& loop, ol::Transforms::PlacementScope& worldShift) {
     if (!PictureDue(loop)) return;
-    Timed(loop.times.draw, [&] { SubmitDrawing(worldShift, InviteFor(loop)); });
+    Timed(loop.times.draw, [&] {
+        SubmitDrawing(worldShift, InviteFor(loop));
+        NoteScreenshotSaved();
+    });
     Timed(loop.times.show, ShowFrame);
 }
 
@@ -200,6 +238,7 @@ void MakeLive(LoopState& loop) {
 
 void RunFrame(LoopState& loop) {
     YieldProcessor();
+    TakeDeliveredInput(loop);
     SuspendWhenAsked();
     MeasureFrame(loop.feed);
     FollowWindowChanges();
@@ -217,11 +256,13 @@ void RunFrame(LoopState& loop) {
     KeepPace(loop);
 }
 
-void SaveScreenshot() {
+bool SaveScreenshot() {
     // Kept for the run: the folder that took the last screenshot, and what was said.
     static ShotPlaces places = GameShotPlaces();
     const ol::ViewRect shown = ol::View::Shown();
     ol::Bitmap shot(shown.width, shown.height);
     shot.CopyFromScreen(0, 0);
-    SaveShot(shot, places);
+    return SaveShot(shot, places);
 }
+
+bool RunOverByItself() { return P1 == nullptr && Emitters.empty(); }

@@ -37,6 +37,9 @@ struct LoopState {
 void MakeLive(LoopState& loop);
 // One frame of the game, in its fixed order.
 void RunFrame(LoopState& loop);
+// The ship and its last sparks are gone: the run ends by itself, whatever
+// enemies survive.
+bool RunOverByItself();
 // Two of its steps, for benchmarks that time them alone: the five think
 // passes, and drawing submitted to the kit (world, cursor, HUD) under the
 // world shift UpdateCam pushed, which it pops once the world is drawn; a
@@ -44,5 +47,5 @@ void RunFrame(LoopState& loop);
 void RunThinkPasses();
 void SubmitDrawing(ol::Transforms::PlacementScope& worldShift, PauseInvite invite);
 // Writes sshot.png beside the executable or, where that folder cannot take it,
-// in the player's pictures folder (screenshot.h).
-void SaveScreenshot();
+// in the player's pictures folder (screenshot.h); whether a folder took it.
+bool SaveScreenshot();

@@ -29,3 +29,8 @@ void DrawHUD() {
     FPSFONT.Print(Line(line[3], "Refresh Rate: ", rate), 0, 25 + 2 * FPSFONT.Height(rate),
                   ScreenW - 10, ol::TextRenderer::kAlignRight);
 }
+
+void DrawScreenshotNote() {
+    static const std::string note = "Screenshot saved";
+    FPSFONT.Print(note, 5, ScreenH - 8);
+}

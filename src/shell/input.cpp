@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "ol/Canvas.h"
 #include "platform/taps.h"
@@ -28,9 +29,16 @@ PauseLatch pauseLatch;
 std::atomic<bool> focusAway{false};
 // Input steps in a row that found the focus away.
 int stepsAway = 0;
+// When the focus last came, on the steady clock; a click within a tenth of a
+// second of it was for the focus, not for the game.
+std::atomic<std::chrono::steady_clock::rep> focusCame{0};
+constexpr std::chrono::milliseconds kFocusSettles{100};
 
 void OnSwitchOut() { focusAway = true; }
-void OnSwitchIn() { focusAway = false; }
+void OnSwitchIn() {
+    focusCame = std::chrono::steady_clock::now().time_since_epoch().count();
+    focusAway = false;
+}
 
 // True once per loss of the focus. X takes the focus away for a moment from
 // a window that is being given it, so a loss counts once the next input step
@@ -38,6 +46,17 @@ void OnSwitchIn() { focusAway = false; }
 bool FocusJustLost() {
     stepsAway = focusAway ? stepsAway + 1 : 0;
     return stepsAway == 2;
+}
+
+// True while the focus has only just come, since the last input step or a
+// moment ago: a click then gave it.
+bool FocusJustCame() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::rep lastStep = 0;
+    const Clock::rep now = Clock::now().time_since_epoch().count(), came = focusCame.load();
+    const bool sinceLastStep = came > lastStep;
+    lastStep = now;
+    return !focusAway && (sinceLastStep || Clock::duration(now - came) < kFocusSettles);
 }
 
 }  // namespace
@@ -59,7 +78,8 @@ InputSnapshot ReadLiveInput() {
     InputSnapshot input = pad.input;
     // A pad pulled out pauses as a lost focus does.
     const bool focusLost = FocusJustLost();
-    input.paused = NextPaused(AskOf(desk, pad.pad, focusLost || pad.lost), pauseLatch);
+    input.paused =
+        NextPaused(AskOf(desk, pad.pad, focusLost || pad.lost, FocusJustCame()), pauseLatch);
     return input;
 }
 
@@ -68,7 +88,9 @@ void TakeInput(const InputSnapshot& input) {
     LB_Down = (Input.buttons & 1) != 0;
 }
 
-void UpdateMouse() { TakeInput(ReadLiveInput()); }
+void TakeLiveInput() { TakeInput(ReadLiveInput()); }
+
+void UpdateMouse() { TakeLiveInput(); }
 
 void StartLiveInput() {
     platform::StartTaps();

@@ -13,7 +13,11 @@ InputSnapshot ReadPlatformInput();
 InputSnapshot ReadLiveInput();
 // Makes input this frame's snapshot and sets LB_Down from its left button.
 void TakeInput(const InputSnapshot& input);
-// The live frame's input step: reads the platform once and takes it.
+// The live frame's whole input step: the keys, the pointer and its buttons, a
+// pad's part and the pause, read from the platform once and taken.
+void TakeLiveInput();
+// The main loop's name for its input step, which is TakeLiveInput: more than
+// the mouse.
 void UpdateMouse();
 // Starts reading gamepads (none, or no pad support, leaves the keyboard and mouse
 // alone and says nothing) and watching the window's focus.

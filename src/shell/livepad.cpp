@@ -12,6 +12,8 @@ ShipSeen shipSeen;
 // The pad was read for this frame's input: the frame is played, not replayed.
 bool readThisFrame = false;
 bool padPlays = false;
+LastUsed lastUsed = LastUsed::Desk;
+DeskSeen deskSeen;
 
 PadScene ShipOnScreen() {
     PadScene scene;
@@ -37,6 +39,8 @@ void ResetLivePad() {
     shipSeen = ShipSeen();
     readThisFrame = false;
     padPlays = false;
+    lastUsed = LastUsed::Desk;
+    deskSeen = DeskSeen();
     platform::RumblePad(0.0f, 0);
 }
 
@@ -50,13 +54,17 @@ LivePadPart AddLivePad(const InputSnapshot& fromDesk, bool focused) {
     // The mouse owns the aim again until a pad's right stick takes it.
     if (reading.lost) padMemory = PadMemory();
     if (!focused) padMemory.backHeld = false;
-    if (!reading.pad || !focused) return part;
+    if (!reading.pad || !focused) {
+        lastUsed = NextLastUsed(lastUsed, fromDesk, std::nullopt, deskSeen);
+        return part;
+    }
+    lastUsed = NextLastUsed(lastUsed, fromDesk, reading.pad, deskSeen);
     part.pad = reading.pad;
     part.input = ApplyPad(fromDesk, *reading.pad, ShipOnScreen(), padMemory);
     return part;
 }
 
-bool LivePadPlays() { return padPlays; }
+bool LivePadInHand() { return padPlays && lastUsed == LastUsed::Pad; }
 
 void RumbleOnShipHarm() {
     const bool live = readThisFrame;

@@ -13,16 +13,17 @@ void StartLivePad();
 void ResetLivePad();
 // One input step's look at the pad.
 struct LivePadPart {
-    InputSnapshot input;          // fromDesk with the pad's part added
+    InputSnapshot input;                    // fromDesk with the pad's part added
     std::optional<platform::PadState> pad;  // the pad as this frame takes it; none without one
-    bool lost = false;            // the pad that played was pulled out since the last step
+    bool lost = false;  // the pad that played was pulled out since the last step
 };
 // fromDesk with the playing pad's part added. A window without the focus
 // takes nothing from the pad (no steering, fire, pause or quit), and a Back
 // held then starts counting afresh once the focus is back.
 LivePadPart AddLivePad(const InputSnapshot& fromDesk, bool focused);
-// A pad plays: the pause screen names its buttons.
-bool LivePadPlays();
+// A pad plays and was used after the keyboard and mouse were: the pause
+// screen names its buttons.
+bool LivePadInHand();
 // After the think passes: a jolt when the ship was hit or destroyed this
 // frame, if the frame's input came from the pad; paused frames stop any.
 void RumbleOnShipHarm();

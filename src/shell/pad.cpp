@@ -67,7 +67,29 @@ bool Firing(const platform::PadState& pad) {
            Travel(pad.rightX, pad.rightY) > kPadFireTravel;
 }
 
+bool PadUsed(const platform::PadState& pad) {
+    return pad.padLeft || pad.padRight || pad.padUp || pad.padDown || pad.shoulder || pad.start ||
+           pad.back || pad.confirm || pad.trigger >= kPadDeadZone ||
+           Travel(pad.leftX, pad.leftY) >= kPadDeadZone ||
+           Travel(pad.rightX, pad.rightY) >= kPadDeadZone;
+}
+
+bool DeskUsed(const InputSnapshot& desk, DeskSeen& seen) {
+    const bool moved = seen.seen && (desk.mouseX != seen.mouseX || desk.mouseY != seen.mouseY);
+    seen.seen = true;
+    seen.mouseX = desk.mouseX;
+    seen.mouseY = desk.mouseY;
+    return moved || desk.keys != 0 || desk.buttons != 0;
+}
+
 }  // namespace
+
+LastUsed NextLastUsed(LastUsed before, const InputSnapshot& desk,
+                      const std::optional<platform::PadState>& pad, DeskSeen& seen) {
+    const bool deskUsed = DeskUsed(desk, seen);
+    if (pad && PadUsed(*pad)) return LastUsed::Pad;
+    return deskUsed ? LastUsed::Desk : before;
+}
 
 InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const platform::PadState& pad,
                        const PadScene& scene, PadMemory& memory) {

@@ -47,6 +47,21 @@ constexpr float kPadAimReach = 160.0f;
 InputSnapshot ApplyPad(const InputSnapshot& fromDesk, const platform::PadState& pad,
                        const PadScene& scene, PadMemory& memory);
 
+// What the player used last: the keyboard and mouse (the desk), or the pad.
+// A pause screen names the buttons of the one in hand.
+enum class LastUsed { Desk, Pad };
+// What the desk gave at the last step, so that a step can tell it was used.
+struct DeskSeen {
+    bool seen = false;
+    int mouseX = 0, mouseY = 0;
+};
+// After one step: the pad when it was used (a button, the trigger, a stick
+// out of its dead zone), else the desk when it was (a key or button held,
+// the pointer moved since the last step), else as before. desk is the
+// keyboard's and mouse's part alone; pad, the pad as the step takes it.
+LastUsed NextLastUsed(LastUsed before, const InputSnapshot& desk,
+                      const std::optional<platform::PadState>& pad, DeskSeen& seen);
+
 // A shake of the pad: strength 0..1 for ms milliseconds.
 struct Jolt {
     float strength = 0.0f;

@@ -2,20 +2,23 @@
 
 #include <string>
 
+#include "platform/keyplaces.h"
 #include "player/player.h"
 
-PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad, bool focusLost) {
+PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad,
+               bool focusLost, bool focusNew) {
     PauseAsk ask;
     ask.toggle = desk.Held(IK_PAUSE) || (pad && pad->start);
     ask.resume = (desk.buttons & 1) != 0 || (pad && pad->confirm);
     ask.focusLost = focusLost;
+    ask.focusNew = focusNew;
     return ask;
 }
 
 bool NextPaused(const PauseAsk& ask, PauseLatch& latch) {
     if (ask.toggle && !latch.toggleHeld)
         latch.paused = !latch.paused;
-    else if (latch.paused && ask.resume && !latch.clickHeld)
+    else if (latch.paused && ask.resume && !latch.clickHeld && !ask.focusNew)
         latch.paused = false;
     if (ask.focusLost) latch.paused = true;
     latch.toggleHeld = ask.toggle;
@@ -31,10 +34,15 @@ void PrintCentred(const std::string& text, int baseline) {
 
 }  // namespace
 
-const std::string& PauseKeysLine(PauseInvite invite) {
+const std::string& PauseKeysLine(PauseInvite invite, const std::string& pauseKey) {
     static const std::string replay = "The recording was paused here: the replay goes on by itself";
-    static const std::string keys = "P or click to resume, Escape to quit";
-    static const std::string pad = "P, click, Start or A to resume; Escape or hold Back to quit";
+    // Built again only when the key's name changes: no allocation per frame.
+    static std::string builtFor, keys, pad;
+    if (keys.empty() || builtFor != pauseKey) {
+        builtFor = pauseKey;
+        keys = pauseKey + " or click to resume, Escape to quit";
+        pad = pauseKey + ", click, Start or A to resume; Escape or hold Back to quit";
+    }
     switch (invite) {
         case PauseInvite::Replay:
             return replay;
@@ -60,5 +68,5 @@ void DrawPauseScreen(PauseInvite invite) {
     const int middle =
         PauseLinesMiddle(P1 != nullptr, P1 != nullptr ? P1->y - CamY : 0.0f, ScreenH);
     PrintCentred(title, middle - line);
-    PrintCentred(PauseKeysLine(invite), middle + line);
+    PrintCentred(PauseKeysLine(invite, platform::LayoutCommandKeys().pause), middle + line);
 }

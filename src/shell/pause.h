@@ -18,16 +18,19 @@ struct PauseAsk {
     bool toggle = false;     // the pause key or the pad's Start held
     bool resume = false;     // the left button or the pad's confirm button held
     bool focusLost = false;  // the window lost the focus, or the pad that played went
+    bool focusNew = false;   // the window took the focus a moment ago: a click now took it
 };
 
 // The ask of the keyboard and mouse (desk) and of the pad, when one plays for
 // this frame: P, Pause or Start toggle; a left click or the pad's confirm
 // button resume. The pad's sticks, triggers and shoulders never do.
-PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad, bool focusLost);
+PauseAsk AskOf(const InputSnapshot& desk, const std::optional<platform::PadState>& pad,
+               bool focusLost, bool focusNew = false);
 
 // Whether the frame is paused. A press of a toggle toggles it; losing the
 // window's focus pauses (regaining it does not resume); a press of resume
-// resumes.
+// resumes, but not one that begins as the window takes the focus: that
+// click was for the focus.
 bool NextPaused(const PauseAsk& ask, PauseLatch& latch);
 
 // Whose pause is shown, and so what the pause screen invites to do.
@@ -37,8 +40,8 @@ enum class PauseInvite {
     KeysAndPad,  // a player with a pad as well
 };
 
-// The pause screen's second line.
-const std::string& PauseKeysLine(PauseInvite invite);
+// The pause screen's second line, the pause key named pauseKey.
+const std::string& PauseKeysLine(PauseInvite invite, const std::string& pauseKey = "P");
 // Where the pause screen's two lines are centred, in screen pixels from the
 // top: in the upper quarter of the view while the ship is in its lower half,
 // else in the lower quarter, so the lines never cover the ship.

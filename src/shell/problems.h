@@ -1,9 +1,17 @@
 #pragma once
 #include <string>
 
-// Start-up's messages: one line on standard error, "quorvane: " first.
+// The programs' messages: one line each on standard error, the prefix first
+// ("quorvane: " until SetFailPrefix says otherwise).
+// Something that failed.
 void Fail(const std::string& what);
-// What Fail puts first from now on, e.g. a program name and the file it was given.
+// Something worth saying that is not a failure: a fallback taken, where files go.
+void Note(const std::string& what);
+// text with each line break written as \n (a carriage return as \r), so
+// that a file name holding one leaves the message on one line.
+std::string OnOneLine(const std::string& text);
+// What Fail and Note put first from now on, e.g. a program name and the file
+// it was given.
 void SetFailPrefix(const std::string& prefix);
 // The system's way of telling the player one line (shell/linux/failures.cpp,
 // shell/windows/failures.cpp).

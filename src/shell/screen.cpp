@@ -18,10 +18,16 @@ bool OpenScreen(int width, int height, ol::Presentation presentation) {
     }
     const ol::Presentation opened = ol::View::Opened();
     if (presentation.fullScreen && !opened.fullScreen) {
-        Fail("full screen is not available (" + ol::View::FullScreenProblem() + "); using " +
+        Note("full screen is not available (" + ol::View::FullScreenProblem() + "); using " +
              WindowName(width, height) + " instead");
+    } else if (int shrunkW = 0, shrunkH = 0;
+               !presentation.fullScreen && ol::View::OpenedShrunk(shrunkW, shrunkH)) {
+        const std::string asked = presentation.scale > 1
+                                      ? "-scale " + std::to_string(presentation.scale)
+                                      : WindowName(width, height);
+        Fail(asked + " does not fit the screen; using " + WindowName(shrunkW, shrunkH));
     } else if (!presentation.fullScreen && opened.scale < presentation.scale) {
-        Fail("-scale " + std::to_string(presentation.scale) + " does not fit the screen; using " +
+        Note("-scale " + std::to_string(presentation.scale) + " does not fit the screen; using " +
              WindowName(width * opened.scale, height * opened.scale) + " (-scale " +
              std::to_string(opened.scale) + ")");
     }

@@ -116,6 +116,37 @@ void AddFolder(std::vector<std::string>& folders, const std::string& folder) {
         folders.push_back(folder);
 }
 
+// The fallbacks joining places, and the home folder they end in.
+void AddFallbacks(ShotPlaces& places) {
+    places.fallbacksAdded = true;
+    for (const std::string& folder : FallbackShotFolders(&places.noHome))
+        AddFolder(places.folders, folder);
+    std::string why;
+    places.home = HomeFolder(why);
+}
+
+namespace {
+
+// The pictures folder as the system names it now, put at places.current
+// while screenshots go to the home folder; whether it was.
+bool LookAgainForPictures(ShotPlaces& places) {
+    if (places.home.empty() || places.current >= places.folders.size() ||
+        places.folders[places.current] != places.home)
+        return false;
+    const std::string pictures = PicturesFolderNow(places.home);
+    if (pictures.empty() || pictures == places.home) return false;
+    std::vector<std::string>& folders = places.folders;
+    const auto old = std::find(folders.begin(), folders.end(), pictures);
+    if (old != folders.end()) {
+        if (static_cast<size_t>(old - folders.begin()) < places.current) --places.current;
+        folders.erase(old);
+    }
+    folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(places.current), pictures);
+    return true;
+}
+
+}  // namespace
+
 bool IsInstalledFolder(const std::string& exeDir) {
     static const std::string kInstalled = "/lib/games/quorvane/";
     return exeDir.size() >= kInstalled.size() &&
@@ -137,18 +168,19 @@ std::string PicturesFolderIn(const std::string& userDirs, const std::string& hom
 }
 
 bool SaveShot(const ol::Bitmap& shot, ShotPlaces& places) {
+    const bool lookedAgain = LookAgainForPictures(places);
     std::string reasons;
     for (size_t i = places.current;; ++i) {
-        if (i == places.folders.size() && !places.fallbacksAdded) {
-            places.fallbacksAdded = true;
-            for (const std::string& folder : FallbackShotFolders(&places.noHome))
-                AddFolder(places.folders, folder);
-        }
+        if (i == places.folders.size() && !places.fallbacksAdded) AddFallbacks(places);
         if (i == places.folders.size()) break;
         std::string why;
         if (WriteInto(shot, places.folders[i], why)) {
-            if (i != places.current)
-                Fail("screenshots go to " + places.folders[i] + "sshot.png (" + reasons + ")");
+            // Home again after the pictures folder looked for again failed
+            // is no news; the pictures folder taking them at last is.
+            const std::string line = "screenshots go to " + places.folders[i] + "sshot.png" +
+                                     (reasons.empty() ? "" : " (" + reasons + ")");
+            const bool news = lookedAgain ? i == places.current : i != places.current;
+            if (news && places.told.insert(line).second) Note(line);
             places.current = i;
             return true;
         }

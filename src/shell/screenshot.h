@@ -13,6 +13,10 @@ struct ShotPlaces {
     bool fallbacksAdded = false;       // FallbackShotFolders() has joined the list
     std::set<std::string> told;        // failure lines already written
     std::string noHome;                // why there is no home folder, when there is none
+    // The home folder the fallbacks end in. While screenshots go there, each
+    // save looks for the pictures folder again, and tries it first: the
+    // player may have made or named it since.
+    std::string home;
 };
 
 // True for an executable in an installed game's folder (PREFIX/lib/games/quorvane/),
@@ -29,8 +33,8 @@ std::vector<std::string> FallbackShotFolders(std::string* why = nullptr);
 // The folder the last XDG_PICTURES_DIR line of a user-dirs.dirs text names,
 // read as the file's format has it (a quoted "$HOME/..." or "/..." with
 // backslash escapes), never run as shell code: a value with any other
-// expansion, or with a control byte (a NUL above all), is passed over. home ends in '/', "" when there is none. The
-// answer ends in '/', or is "" when the text names no usable folder.
+// expansion, or with a control byte (a NUL above all), is passed over. home ends in '/', "" when
+// there is none. The answer ends in '/', or is "" when the text names no usable folder.
 std::string PicturesFolderIn(const std::string& userDirs, const std::string& home);
 // Writes shot as sshot.png in the first folder from places.current on that takes
 // it. Moving on to a later folder is said once on stderr; a screenshot that no

@@ -3,6 +3,8 @@
 #include <allegro.h>
 
 #include <cerrno>
+#include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 
@@ -13,11 +15,13 @@
 #include "platform/identity.h"
 #include "platform/keyplaces.h"
 #include "platform/pacing.h"
+#include "platform/process.h"
 #include "platform/refresh.h"
 #include "platform/screensaver.h"
 #include "platform/taps.h"
 #include "player/player.h"
 #include "shell/assets.h"
+#include "shell/displaycheck.h"
 #include "shell/ending.h"
 #include "shell/input.h"
 #include "shell/opening.h"
@@ -44,9 +48,7 @@ void ResetWorld() {
 
 // The class ties the window to the installed menu entry; the demo program's
 // windows show the same game, so they share it and differ by name.
-void NameWindow() {
-    platform::NameWindowClass(ol::ProgramName().c_str(), "Quorvane");
-}
+void NameWindow() { platform::NameWindowClass(ol::ProgramName().c_str(), "Quorvane"); }
 
 void TellDesktop() {
     std::vector<std::string> icons;
@@ -117,11 +119,26 @@ bool PrepareProcess(std::optional<unsigned> seed) {
     return true;
 }
 
+// The driver crashes where it runs out of address space, so a limit too
+// small for it is said before it starts.
+bool FitsTheAddressSpace() {
+    const std::string shortfall = platform::AddressSpaceShortfall(platform::kWindowAddressSpaceMb);
+    if (shortfall.empty()) return true;
+    Fail(shortfall);
+    return false;
+}
+
+// Allegro's keyboard takes the user's locale (setlocale(LC_ALL, "")) for its
+// key names, as it starts and as the window opens; the numbers the programs
+// print, which scripts read, keep the point whatever the language.
+void KeepNumbersWithAPoint() { std::setlocale(LC_NUMERIC, "C"); }
+
 // Keyboard, mouse and timer. Allegro installs stop handlers of its own, so
 // ours are put back afterwards, whether it started or not.
 bool StartAllegro() {
     const bool started = ol::Setup::SetupProgram(ol::Setup::kAllDevices);
     TakeOverStopSignals();
+    KeepNumbersWithAPoint();
     if (!started) {
         Fail("cannot open the screen: " + ProgramProblem());
         return false;
@@ -133,6 +150,7 @@ bool StartAllegro() {
 void StartAllegroWithoutDisplay() {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     TakeOverStopSignals();
+    KeepNumbersWithAPoint();
     Game = !StopRequested();
 }
 
@@ -170,8 +188,11 @@ void CloseButtonAction() { Game = false; }
 
 bool Init(int width, int height, ol::Presentation presentation, std::optional<unsigned> seed) {
     if (!PrepareProcess(seed)) return false;
+    if (!FitsTheAddressSpace()) return false;
+    if (!DisplayAnswers()) return false;
     NameWindow();
-    // Reading the keys' places is the first word with the X server.
+    // Reading the keys' places is this process's own first word with the X
+    // server (the probe's was a child's).
     ol::Setup::CatchLostDisplay();
     platform::ReadKeysByPlace();
     if (!StartAllegro()) return false;
@@ -183,6 +204,7 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     // A run already ended has no use for a window or its assets.
     if (!Game) return true;
     if (!OpenWindow(width, height, presentation)) return false;
+    KeepNumbersWithAPoint();
     TellDesktop();
     StartPacingToScreen();
     KeepScreenSize(width, height);

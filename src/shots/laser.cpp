@@ -91,7 +91,7 @@ void CParticleBeam::CreateBeam(int particleCap) {
     CEmitter* sideB = AddEmitter(spray.WithAngle(angle - 90), x, y, color);
 
     for (int step = 0; step < 4000; step += 50) {
-        points.push_back(new ol::Vec2D(headX, headY));
+        points.push_back(std::make_unique<ol::Vec2D>(headX, headY));
         const int j1 = Rand() % 6 - 3;
         const int j2 = Rand() % 6 - 3;
         const double dx = CosDeg(angle) + j1 * 0.1;
@@ -105,7 +105,9 @@ void CParticleBeam::CreateBeam(int particleCap) {
     }
 }
 
-// Kept for symmetry with the laser; a beam's Think never moves it.
+// Nothing calls it: a beam is laid whole when fired and its Think only ages
+// it. Every shot answers this operation, so a beam's moves its head as a
+// laser's does, with no stop.
 void CParticleBeam::ThinkMove() { AdvanceHead(*this); }
 
 void CParticleBeam::ThinkDie() { AgeLineShot(*this); }
@@ -117,7 +119,6 @@ void CParticleBeam::Draw() {
     const ol::Rgba outer = color.WithAlpha(opacity);
     const ol::Rgba core = light.WithAlpha(opacity);
     for (size_t k = 0; k + 1 < points.size(); ++k) {
-        if (points[k] == nullptr || points[k + 1] == nullptr) continue;
         ol::Line(*points[k], *points[k + 1], size).Draw(outer);
         ol::Line(*points[k], *points[k + 1], size / 5).Draw(core);
     }
@@ -128,10 +129,4 @@ void CParticleBeam::Draw() {
 // A beam's hits are found by the shot pass from its segments.
 void CParticleBeam::ThinkCollide(float, float, float) {}
 
-CParticleBeam::~CParticleBeam() {
-    for (ol::Vec2D*& point : points) {
-        delete point;
-        point = nullptr;
-    }
-    points.clear();
-}
+CParticleBeam::~CParticleBeam() { points.clear(); }

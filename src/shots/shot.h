@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "ol/ol.h"
@@ -27,10 +28,12 @@ public:
     float life;    // removed once age >= life, in age units
     float damage;  // health taken per hit
     ol::Rgba color;
-    int generation;                  // star multiplication generation
-    float headX, headY;              // laser and beam head
-    bool stopped;                    // laser: the head has reached an enemy
-    std::vector<ol::Vec2D*> points;  // beam vertices, owned by the beam
+    int generation;      // star multiplication generation
+    float headX, headY;  // laser and beam head
+    bool stopped;        // laser: the head has reached an enemy
+    // A beam's vertices, each allocated on its own and never null; the beam
+    // is their one owner. Empty for the other kinds.
+    std::vector<std::unique_ptr<ol::Vec2D>> points;
 };
 
 void DrawShots();

@@ -1,3 +1,10 @@
+// The frame's shot step, after the ship and the enemies have thought and
+// before the particles: every shot moves and ages here, and the hit tests that
+// depend on a shot's kind (a laser stopping at an enemy, a beam's segments
+// crossing enemies, an enemy shot reaching the ship) run inside the same walk,
+// each right after its shot's Think and before the shot may expire. Moved to
+// the enemy pass they would see shots a step older or already removed, and
+// the runs would differ; the point shots' hits stay in each enemy's own test.
 #include "shots/shotpass.h"
 
 #include <algorithm>

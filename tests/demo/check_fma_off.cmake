@@ -1,9 +1,7 @@
 # Plays a soak with DEMO_BINARY twice, once with glibc told that the CPU has no
 # FMA or AVX (its maths then runs other code), and fails unless both runs end
 # on the same digest: the rules use no maths of the platform's.
-# A demo of its own: soak.qvd, the default, is the soak test's, which may run
-# at the same time.
-set(args soak --frames ${FRAMES} --seed 2 --headless --demo soak_without_fma.qvd)
+set(args soak --frames ${FRAMES} --seed 2 --headless --demo ${DEMO_FILE})
 execute_process(COMMAND ${DEMO_BINARY} ${args} RESULT_VARIABLE plain_status OUTPUT_VARIABLE plain)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-AVX512F,-AVX
                         ${DEMO_BINARY} ${args}

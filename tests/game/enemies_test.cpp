@@ -10,13 +10,13 @@
 
 namespace {
 
-CEnemyShooter* NewShooter(int sides, float x = 400.0f, float y = 300.0f,
-                          ol::Rgba color = Colors[1]) {
-    return new CEnemyShooter(sides, x, y, 15.0f, 1.0f, 1.0f, 2.0f, 2.0f, color);
+// Enemies as the game makes them.
+CEnemyShooter* NewShooter(int sides, float x = 400.0f, float y = 300.0f, int colour = 1) {
+    return static_cast<CEnemyShooter*>(NewEnemy(0, sides, x, y, colour));
 }
 
 CEnemyChaser* NewChaser(float x = 400.0f, float y = 300.0f) {
-    return new CEnemyChaser(3, x, y, 7.5f, 1.0f, 1.0f, 2.0f, 0.5f, Colors[0]);
+    return static_cast<CEnemyChaser*>(NewEnemy(1, 0, x, y, 0));
 }
 
 // The ship the game starts with, of another size.
@@ -377,7 +377,7 @@ TEST_F(EnemyTest, ShooterFiresOnlyWithinRangeOfTheShip) {
 
 TEST_F(EnemyTest, ShooterProtonIsSlowAndAimedAtTheShip) {
     P1 = NewShip(500.0f, 400.0f);
-    CEnemyShooter* e = NewShooter(4, 400.0f, 300.0f, Colors[4]);
+    CEnemyShooter* e = NewShooter(4, 400.0f, 300.0f, 4);
     Enemies.push_back(e);
     FinishSpawnIn(e);
     std::set<int> errors;
@@ -696,7 +696,7 @@ TEST_F(EnemyTest, ExperienceForAShooterDependsOnItsCorners) {
         for (int i = 0; i < 600; ++i) {
             Exp = 0.0f;
             Kills = 0;
-            CEnemyShooter* e = NewShooter(c.sides, 700.0f, 500.0f, Colors[2]);
+            CEnemyShooter* e = NewShooter(c.sides, 700.0f, 500.0f, 2);
             Enemies.push_back(e);
             e->health = 0.0f;
             ThinkEnemies();
@@ -784,7 +784,7 @@ TEST_F(EnemyTest, ContactDrainFollowsTheFrameTime) {
 }
 
 TEST_F(EnemyTest, ProtonIsUsedUpWithASprayBackAlongItsPath) {
-    CEnemyShooter* e = NewShooter(4, 400.0f, 300.0f, Colors[3]);
+    CEnemyShooter* e = NewShooter(4, 400.0f, 300.0f, 3);
     Enemies.push_back(e);
     FinishSpawnIn(e);
     Shots.push_back(NewProton(405.0f, 298.0f, 1.0f, 30.0f));
@@ -884,7 +884,7 @@ TEST_F(EnemyTest, SpawningInEnemyIgnoresShots) {
 }
 
 TEST_F(EnemyTest, HitFlashSaturatesAndFades) {
-    CEnemyShooter* e = NewShooter(7, 400.0f, 300.0f, Colors[5]);  // purple (138, 0, 173)
+    CEnemyShooter* e = NewShooter(7, 400.0f, 300.0f, 5);  // purple (138, 0, 173)
     Enemies.push_back(e);
     FinishSpawnIn(e);
     for (int i = 0; i < 3; ++i) {
@@ -910,7 +910,7 @@ TEST_F(EnemyTest, HitFlashSaturatesAndFades) {
 }
 
 TEST_F(EnemyTest, FlashOfPoint4FadesIn40Frames) {
-    CEnemyShooter* e = NewShooter(3, 400.0f, 300.0f, Colors[3]);  // blue: r = g = 0
+    CEnemyShooter* e = NewShooter(3, 400.0f, 300.0f, 3);  // blue: r = g = 0
     Enemies.push_back(e);
     FinishSpawnIn(e);
     Shots.push_back(NewProton(400.0f, 300.0f, 0.1f));

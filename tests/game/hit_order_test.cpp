@@ -2,6 +2,7 @@
 // arguments must stay those of the plain all-pairs tests, on seeded crowds.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
         hits.push_back({id, shotIndex, hitX, hitY, particleSpeed, particleCount});
     }
     void ThinkRestoreCol() override {}
-    void ThinkCollide() override { CollideShots(); }
+    void ThinkCollide() override { CEnemy::ThinkCollide(); }
     void Think() override {}
     void Draw() override {}
     int id;
@@ -115,12 +116,11 @@ void FillScene(unsigned seed) {
                                           1, 20, {}, 60, 0.1f));
         // Whole coordinates put some segments exactly on enemies' edges.
         if (i == 0)
-            for (ol::Vec2D* p : Shots.back()->points) *p = {std::round(p->x), std::round(p->y)};
+            for (const auto& p : Shots.back()->points) *p = {std::round(p->x), std::round(p->y)};
     }
     // A beam from corner to corner, each reached exactly and left outwards, so
     // that boxes meeting only at a side or a corner come up on every side.
-    std::vector<ol::Vec2D*>& path = Shots.back()->points;
-    for (ol::Vec2D* p : path) delete p;
+    auto& path = Shots.back()->points;
     path.clear();
     for (size_t k = 0; k < 10; ++k) {
         const CEnemy* e = Enemies[k];
@@ -129,8 +129,8 @@ void FillScene(unsigned seed) {
         const ol::Vec2D corners[4][2] = {
             {{l, t}, {-4, -3}}, {{r, t}, {3, -4}}, {{r, b}, {4, 3}}, {{l, b}, {-3, 4}}};
         for (const auto& c : corners) {
-            path.push_back(new ol::Vec2D(c[0]));
-            path.push_back(new ol::Vec2D(c[0] + c[1]));
+            path.push_back(std::make_unique<ol::Vec2D>(c[0]));
+            path.push_back(std::make_unique<ol::Vec2D>(c[0] + c[1]));
         }
     }
 }

@@ -208,6 +208,67 @@ TEST(PadButtons, StartIsThePauseKeyAndBackIsEscape) {
     EXPECT_EQ(ApplyPad(Mouse(0, 0), pad, held, memory).keys, 0u);
 }
 
+// The pause screen names the buttons of what was used last: a connected pad
+// left alone is not in hand, a pad touched is until a key, a click or the
+// mouse moving says the player went back to the desk. A pad resting within
+// its dead zones, and a mouse standing still, use nothing.
+TEST(PadInHand, WhatWasUsedLastIsWhatThePauseScreenNames) {
+    PadState idle;
+    idle.leftX = idle.rightY = idle.trigger = kPadDeadZone / 2;
+    PadState start;
+    start.start = true;
+    InputSnapshot key = Mouse(10, 10);
+    key.keys = IK_PAUSE;
+    InputSnapshot click = Mouse(10, 10);
+    click.buttons = 1;
+    const struct {
+        const char* step;
+        InputSnapshot desk;
+        std::optional<PadState> pad;
+        LastUsed after;
+    } steps[] = {
+        {"no pad", Mouse(10, 10), std::nullopt, LastUsed::Desk},
+        {"a pad left alone", Mouse(10, 10), idle, LastUsed::Desk},
+        {"Start pressed", Mouse(10, 10), start, LastUsed::Pad},
+        {"the pad let go", Mouse(10, 10), PadState(), LastUsed::Pad},
+        {"the pad resting", Mouse(10, 10), idle, LastUsed::Pad},
+        {"P pressed", key, idle, LastUsed::Desk},
+        {"the left stick pushed", Mouse(10, 10), Left(0.0f, -1.0f), LastUsed::Pad},
+        {"a click", click, PadState(), LastUsed::Desk},
+        {"the d-pad", Mouse(10, 10),
+         [] {
+             PadState p;
+             p.padUp = true;
+             return p;
+         }(),
+         LastUsed::Pad},
+        {"the mouse moved", Mouse(11, 10), PadState(), LastUsed::Desk},
+        {"the right stick", Mouse(11, 10), Right(1.0f, 0.0f), LastUsed::Pad},
+        {"the pad pulled out", Mouse(11, 10), std::nullopt, LastUsed::Pad},
+        {"A pressed", Mouse(11, 10),
+         [] {
+             PadState p;
+             p.confirm = true;
+             return p;
+         }(),
+         LastUsed::Pad},
+        {"a key and the trigger at once", key,
+         [] {
+             PadState p;
+             p.trigger = 1.0f;
+             return p;
+         }(),
+         LastUsed::Pad},
+        {"a key alone", key, PadState(), LastUsed::Desk},
+    };
+    LastUsed last = LastUsed::Desk;
+    DeskSeen seen;
+    for (const auto& s : steps) {
+        last = NextLastUsed(last, s.desk, s.pad, seen);
+        EXPECT_EQ(last, s.after) << s.step;
+    }
+}
+
 // Back ends the run only once held for a second by the frame timer, however
 // many frames that takes: a brush of the thumb, or a press let go and taken
 // up again, starts the count afresh.
@@ -217,9 +278,9 @@ TEST(PadButtons, BackQuitsOnlyWhenHeldForASecond) {
         bool back;
         bool quits;
     } frames[] = {
-        {1000, false, false}, {1010, true, false},  {1500, true, false}, {2009, true, false},
-        {2010, true, true},   {2020, true, true},   {2030, false, false}, {2040, true, false},
-        {2500, false, false}, {2600, true, false},  {3599, true, false}, {3600, true, true},
+        {1000, false, false}, {1010, true, false}, {1500, true, false},  {2009, true, false},
+        {2010, true, true},   {2020, true, true},  {2030, false, false}, {2040, true, false},
+        {2500, false, false}, {2600, true, false}, {3599, true, false},  {3600, true, true},
         {90000, true, true},
     };
     PadMemory memory;

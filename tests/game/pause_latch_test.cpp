@@ -12,6 +12,30 @@ namespace {
 
 using platform::PadState;
 
+// A click that gives the window the focus is for the focus: it does not
+// resume, not even when held until the focus has settled; the next one does.
+TEST(PauseLatch, AClickThatTakesTheFocusDoesNotResume) {
+    struct Step {
+        const char* name;
+        bool button, focusNew, paused;
+    };
+    const Step steps[] = {
+        {"paused", false, false, true},
+        {"the focus went; a click brings it back", true, true, true},
+        {"held as the focus settles", true, false, true},
+        {"released", false, false, true},
+        {"a click now resumes", true, false, false},
+    };
+    PauseLatch latch;
+    latch.paused = true;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        InputSnapshot input;
+        if (s.button) input.buttons = 1;
+        EXPECT_EQ(NextPaused(AskOf(input, std::nullopt, false, s.focusNew), latch), s.paused);
+    }
+}
+
 TEST(PauseLatch, PressesToggleFocusLossPausesAndAClickResumes) {
     struct Step {
         const char* name;

@@ -14,9 +14,7 @@ const ol::Rgba kGreen(0.5, 1.0, 0.5, 0.8);
 
 class PickupsTest : public WorldTest {
 protected:
-    void AddShip(float x = 400, float y = 300) {
-        P1 = NewShip(x, y);
-    }
+    void AddShip(float x = 400, float y = 300) { P1 = NewShip(x, y); }
     template <class Kind>
     Kind* Add(float x, float y, short type = 0, float size = 45.0f) {
         Kind* b = new Kind(type, x, y, size, 10.0f, 0.8f, kOrange);

@@ -124,6 +124,42 @@ TEST(CommandLine, ScaleTakesTwoThreeOrFourAndAnythingElseIsAnError) {
     EXPECT_FALSE(ParseCommandLine(3, eaten).fullscreen);
 }
 
+// In a game-mode session no switch means full screen; a switch that says how
+// the window is shown still wins.
+TEST(CommandLine, AGameModeSessionPlaysFullScreenUnlessASwitchSaysOtherwise) {
+    struct Case {
+        std::vector<const char*> argv;
+        const char *desktop, *steamDeck;
+        bool fullscreen;
+    };
+    const Case cases[] = {
+        {{"quorvane"}, "gamescope", nullptr, true},
+        {{"quorvane"}, nullptr, "1", true},
+        {{"quorvane"}, "KDE:gamescope", nullptr, true},
+        {{"quorvane"}, "Gamescope", nullptr, true},
+        {{"quorvane", "-hi"}, "gamescope", nullptr, true},
+        {{"quorvane", "-v"}, nullptr, "1", true},
+        {{"quorvane"}, "GNOME", nullptr, false},
+        {{"quorvane"}, "gamescope-session", nullptr, false},
+        {{"quorvane"}, nullptr, "0", false},
+        {{"quorvane"}, "", "", false},
+        {{"quorvane"}, nullptr, nullptr, false},
+        {{"quorvane", "-scale", "2"}, "gamescope", "1", false},
+        {{"quorvane", "-large"}, "gamescope", nullptr, false},
+        {{"quorvane", "-f"}, "GNOME", nullptr, true},
+        {{"quorvane", "-max"}, "gamescope", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* a : c.argv) line += std::string(" ") + a;
+        SCOPED_TRACE(line + " in " + (c.desktop ? c.desktop : "(unset)") + ", SteamDeck " +
+                     (c.steamDeck ? c.steamDeck : "(unset)"));
+        Options o = ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        FollowSession(o, c.desktop, c.steamDeck);
+        EXPECT_EQ(o.fullscreen, c.fullscreen);
+    }
+}
+
 using ShellTest = WorldTest;
 
 TEST_F(ShellTest, CameraIsClampedIntoTheWorld) {

@@ -1,6 +1,7 @@
 // Projectiles: the four kinds, the shot pass and its hit tests.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -72,9 +73,8 @@ protected:
 
     // Lays a beam along a path of our choosing.
     static void SetPath(CShot* beam, const std::vector<ol::Vec2D>& path) {
-        for (ol::Vec2D* p : beam->points) delete p;
         beam->points.clear();
-        for (const ol::Vec2D& p : path) beam->points.push_back(new ol::Vec2D(p));
+        for (const ol::Vec2D& p : path) beam->points.push_back(std::make_unique<ol::Vec2D>(p));
     }
 
     // Particles alive beyond what a test makes: fills the game up to `alive`.
@@ -344,7 +344,7 @@ TEST_F(ShotsTest, ABeamFiredWhileDeltaIsZeroLiesOnItsFiringPoint) {
     CParticleBeam* beam = NewBeam(300, 200, 45);
     Shots.push_back(beam);
     ASSERT_EQ(beam->points.size(), 80u);
-    for (const ol::Vec2D* p : beam->points) {
+    for (const auto& p : beam->points) {
         EXPECT_EQ(p->x, 300.0f);
         EXPECT_EQ(p->y, 200.0f);
     }
@@ -355,10 +355,10 @@ TEST_F(ShotsTest, ABeamFiredWhileDeltaIsZeroLiesOnItsFiringPoint) {
 TEST_F(ShotsTest, ABeamNeverMovesAndFadesOverItsLife) {
     Shots.push_back(NewBeam(300, 200, 10));
     std::vector<float> before;
-    for (const ol::Vec2D* p : Shots[0]->points) before.insert(before.end(), {p->x, p->y});
+    for (const auto& p : Shots[0]->points) before.insert(before.end(), {p->x, p->y});
     for (int frame = 0; frame < 60; ++frame) ThinkShots();
     std::vector<float> after;
-    for (const ol::Vec2D* p : Shots[0]->points) after.insert(after.end(), {p->x, p->y});
+    for (const auto& p : Shots[0]->points) after.insert(after.end(), {p->x, p->y});
     EXPECT_EQ(before, after);
     EXPECT_FLOAT_EQ(Shots[0]->age, 30.0f);
     EXPECT_FLOAT_EQ(Shots[0]->opacity, 0.5f);

@@ -36,7 +36,7 @@ TEST(Taps, PressesBetweenStepsAreHeldForOneStep) {
         {"dudurr", KeyKind::Plain, "10"},      // two taps between steps: one step held
         {"rdrudr", KeyKind::Plain, "011"},     // released and pressed again between steps
         {"rudurr", KeyKind::Plain, "010"},     // a release first, as after a lost focus
-        {"drudurr", KeyKind::Plain, "110"},   // a tap after a held step still counts
+        {"drudurr", KeyKind::Plain, "110"},    // a tap after a held step still counts
         // Pause: down on one physical press, up on the next; each is a press.
         {"rdrr", KeyKind::Toggling, "010"},
         {"drurdrur", KeyKind::Toggling, "1111"},
@@ -74,13 +74,13 @@ TEST(Taps, AChordIsSeenOnceWhateverStepsItFallsBetween) {
         const char* events;
         const char* reads;
     } rows[] = {
-        {"rAEear", "01"},    // the whole chord between two steps
-        {"ArEear", "01"},    // Alt held over a step, the key tapped after it
-        {"AErear", "10"},    // held at a step, let go before the next
-        {"EArar", "10"},     // Alt added to a key already down
-        {"AaEer", "0"},      // Alt let go before the key: no chord
-        {"EeAar", "0"},      // the key tapped, then Alt
-        {"AEeEear", "1"},    // pressed twice with Alt: one step sees it
+        {"rAEear", "01"},  // the whole chord between two steps
+        {"ArEear", "01"},  // Alt held over a step, the key tapped after it
+        {"AErear", "10"},  // held at a step, let go before the next
+        {"EArar", "10"},   // Alt added to a key already down
+        {"AaEer", "0"},    // Alt let go before the key: no chord
+        {"EeAar", "0"},    // the key tapped, then Alt
+        {"AEeEear", "1"},  // pressed twice with Alt: one step sees it
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.events);

@@ -12,39 +12,35 @@
 
 namespace {
 
-enum class Kind { Proton, Star, Laser, Beam };
-
-Kind KindOf(const CShot* s) {
-    if (dynamic_cast<const CProton*>(s)) return Kind::Proton;
-    if (dynamic_cast<const CStar*>(s)) return Kind::Star;
-    if (dynamic_cast<const CParticleBeam*>(s)) return Kind::Beam;
+Projectile ClassOf(const CShot* s) {
+    if (dynamic_cast<const CProton*>(s)) return Projectile::Proton;
+    if (dynamic_cast<const CStar*>(s)) return Projectile::Star;
+    if (dynamic_cast<const CParticleBeam*>(s)) return Projectile::Beam;
     EXPECT_NE(dynamic_cast<const CLaser*>(s), nullptr);
-    return Kind::Laser;
+    return Projectile::Laser;
 }
 
 struct WeaponCase {
     const char* name;
-    std::function<CWeapon*()> make;
-    float fireDelay, shotLife, spread;
-    Kind kind;
-    size_t perTrigger;
-    float size, speed, damage;  // speed < 0: random per projectile
-    ol::Rgba color;
+    WeaponKind kind;
 };
 
-std::vector<WeaponCase> Weapons() {
-    return {
-        {"proton gun", [] { return new CProtonGun(1.0f, 30.0f); }, 1.0f, 30.0f, 10.0f, Kind::Proton,
-         1, 32.0f, 4.0f, 1.0f, ol::Rgba(0.5, 0.5, 1.0, 0.8)},
-        {"star gun", [] { return new CStarGun(5.0f, 60.0f); }, 5.0f, 60.0f, 0.0f, Kind::Star, 1,
-         80.0f, 2.0f, 1.0f, ol::Rgba(0.5, 1.0, 1.0, 0.5)},
-        {"laser gun", [] { return new CLaserGun(0.5f, 50.0f); }, 0.5f, 50.0f, 0.0f, Kind::Laser, 1,
-         0.0f, 20.0f, 0.02f, ol::Rgba(255, 50, 0, 230)},
-        {"laser shotgun", [] { return new CLaserShotGun(8.0f, 50.0f); }, 8.0f, 50.0f, 10.0f,
-         Kind::Laser, 15, 0.0f, -1.0f, 0.02f, ol::Rgba(255, 50, 0, 230)},
-        {"particle cannon", [] { return new CParticleCannon(20.0f, 60.0f); }, 20.0f, 60.0f, 0.0f,
-         Kind::Beam, 1, 5.0f, 20.0f, 0.1f, ol::Rgba(100, 50, 255, 230)},
-    };
+const WeaponCase kWeapons[] = {
+    {"proton gun", WeaponKind::Proton},
+    {"star gun", WeaponKind::Star},
+    {"laser gun", WeaponKind::Laser},
+    {"laser shotgun", WeaponKind::LaserShot},
+    {"particle cannon", WeaponKind::ParticleCannon},
+};
+
+// The gun a pick-up of the kind's type gives, which must be of its kind.
+std::unique_ptr<CWeapon> GunFromPickup(WeaponKind kind) {
+    std::unique_ptr<CWeapon> gun(NewWeapon(static_cast<int>(kind)));
+    EXPECT_NE(gun, nullptr);
+    if (gun != nullptr) {
+        EXPECT_EQ(KindOf(*gun), kind);
+    }
+    return gun;
 }
 
 using WeaponsTest = WorldTest;
@@ -62,16 +58,20 @@ std::vector<size_t> FireHeld(CWeapon& gun, int frames) {
 }
 
 TEST_F(WeaponsTest, EachWeaponFiresInItsFirstFrameAndThenAtItsRate) {
-    for (const WeaponCase& w : Weapons()) {
-        SCOPED_TRACE(w.name);
-        std::unique_ptr<CWeapon> gun(w.make());
-        EXPECT_FLOAT_EQ(gun->spread, w.spread);
+    for (const WeaponCase& c : kWeapons) {
+        SCOPED_TRACE(c.name);
+        const Gun& w = GunOf(c.kind);
+        std::unique_ptr<CWeapon> gun = GunFromPickup(c.kind);
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(gun->spread, w.spread);
+        EXPECT_EQ(gun->fireDelay, w.fireDelay);
+        EXPECT_EQ(gun->shotLife, w.shotLife);
         LB_Down = true;
         const std::vector<size_t> fired = FireHeld(*gun, 700);
         std::vector<int> triggers;
         for (int f = 0; f < static_cast<int>(fired.size()); ++f) {
             if (fired[f] == 0) continue;
-            EXPECT_EQ(fired[f], w.perTrigger) << "frame " << f;
+            EXPECT_EQ(fired[f], static_cast<size_t>(w.perTrigger)) << "frame " << f;
             triggers.push_back(f);
         }
         ASSERT_GE(triggers.size(), 3u);
@@ -90,30 +90,36 @@ TEST_F(WeaponsTest, EachWeaponFiresInItsFirstFrameAndThenAtItsRate) {
     }
 }
 
+// Each shot is the one its gun's row names; the shots' life is the gun's own,
+// so a gun made with another life fires shots of that life.
 TEST_F(WeaponsTest, ProjectilesCarryTheirKindsValues) {
-    for (const WeaponCase& w : Weapons()) {
-        SCOPED_TRACE(w.name);
-        std::unique_ptr<CWeapon> gun(w.make());
+    for (const WeaponCase& c : kWeapons) {
+        SCOPED_TRACE(c.name);
+        const Gun& w = GunOf(c.kind);
+        std::unique_ptr<CWeapon> gun = GunFromPickup(c.kind);
+        ASSERT_NE(gun, nullptr);
+        gun->shotLife = 77.0f;
         LB_Down = true;
         gun->Update(123.5f, 456.25f, 30.0f);
         gun->Think();
-        ASSERT_EQ(Shots.size(), w.perTrigger);
+        ASSERT_EQ(Shots.size(), static_cast<size_t>(w.perTrigger));
         for (const CShot* s : Shots) {
-            EXPECT_EQ(KindOf(s), w.kind);
+            EXPECT_EQ(ClassOf(s), w.fires);
             EXPECT_EQ(s->generation, 0);
             EXPECT_FLOAT_EQ(s->x, 123.5f);
             EXPECT_FLOAT_EQ(s->y, 456.25f);
-            EXPECT_FLOAT_EQ(s->size, w.size);
-            if (w.speed > 0) {
+            // A laser makes its size 0 whatever it is given.
+            EXPECT_FLOAT_EQ(s->size, w.fires == Projectile::Laser ? 0.0f : w.size);
+            if (!w.drawnSpeed) {
                 EXPECT_FLOAT_EQ(s->speed, w.speed);
             }
             EXPECT_FLOAT_EQ(s->startOpacity, 0.8f);
-            EXPECT_FLOAT_EQ(s->life, w.shotLife);
+            EXPECT_FLOAT_EQ(s->life, 77.0f);
             EXPECT_FLOAT_EQ(s->damage, w.damage);
-            EXPECT_FLOAT_EQ(s->color.r, w.color.r);
-            EXPECT_FLOAT_EQ(s->color.g, w.color.g);
-            EXPECT_FLOAT_EQ(s->color.b, w.color.b);
-            EXPECT_FLOAT_EQ(s->color.a, w.color.a);
+            EXPECT_FLOAT_EQ(s->color.r, w.shotColor.r);
+            EXPECT_FLOAT_EQ(s->color.g, w.shotColor.g);
+            EXPECT_FLOAT_EQ(s->color.b, w.shotColor.b);
+            EXPECT_FLOAT_EQ(s->color.a, w.shotColor.a);
             if (w.spread == 0) {
                 EXPECT_EQ(s->angle, 30.0f);
             }

@@ -61,10 +61,21 @@ TEST(TintPixel, MixesTowardsTheTintByItsAlphaKeepingTheImageAlpha) {
     }
 }
 
-TEST(TintMode, CarriesItsColourAsTheTint) {
-    const ol::TintMode mode(ol::Rgba(0.5, 1.0, 0.5, 1.0));
-    const ol::RenderMode& asBase = mode;
-    ExpectColor(asBase.Tint(), 0.5f, 1.0f, 0.5f, 1.0f, "tint");
+// Through the base a drawing sees: a mode's alpha is its strength, from
+// leaving the image as it is to replacing its colour, the image's alpha kept.
+TEST(TintMode, ItsAlphaRunsFromTheImageAsItIsToTheWholeColour) {
+    const ol::Rgba image(0.2, 0.4, 0.6, 0.5);
+    struct Case {
+        double strength;
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {0.0, 0.2f, 0.4f, 0.6f}, {0.5, 0.6f, 0.2f, 0.55f}, {1.0, 1.0f, 0.0f, 0.5f}};
+    for (const Case& c : cases) {
+        const ol::TintMode mode(ol::Rgba(1.0, 0.0, 0.5, c.strength));
+        const ol::RenderMode& asBase = mode;
+        ExpectColor(ol::TintPixel(image, asBase.Tint()), c.r, c.g, c.b, 0.5f, "strength");
+    }
 }
 
 }  // namespace

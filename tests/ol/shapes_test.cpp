@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ol/core/Geometry.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -16,7 +18,15 @@ TEST(Line, CollidesAsItsSegmentsTouch) {
     EXPECT_FALSE(ol::Line({0, 0}, {10, 0}).Collides(ol::Line({0, 1}, {10, 1})));
 }
 
-TEST(Settings, CircleAccuracyIsPositive) { EXPECT_GT(ol::Settings::GetCircleAccuracy(), 0.0f); }
+// A circle is drawn as a polygon: at the default accuracy its edges stay
+// within half a pixel of the true circle, from the smallest to the largest.
+TEST(Settings, TheDefaultCircleAccuracyKeepsOutlinesWithinHalfAPixel) {
+    for (float radius : {0.5f, 3.0f, 5.0f, 25.0f, 80.0f, 400.0f, 5000.0f}) {
+        const int segments = ol::CircleSegments(radius, ol::Settings::GetCircleAccuracy());
+        const float sag = radius * (1.0f - std::cos(kPi / static_cast<float>(segments)));
+        EXPECT_LE(sag, 0.5f) << "radius " << radius << ", " << segments << " segments";
+    }
+}
 
 // A regular polygon built the way enemies build their bodies: corners at
 // 360/n, 2*360/n, ... 360 degrees, pivot at the centre of creation.

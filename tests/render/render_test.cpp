@@ -42,6 +42,7 @@ extern "C" {
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "world/world.h"
+#include "sanitized_build.h"
 #include "temp_dir.h"
 
 namespace {
@@ -475,6 +476,7 @@ TEST_F(Render, BadInputsAreRefusedInOneLine) {
     }
     for (const char* args :
          {"render", "render a.qvd", "render a.qvd b.webm c.webm", "render a.qvd b.webm -scale 5",
+          "render a.qvd b.webm -scale 1",
           "render a.qvd b.webm --crf 64", "render a.qvd b.webm --crf", "render a.qvd b.webm -f",
           "render a.qvd b.webm -hi"}) {
         SCOPED_TRACE(args);
@@ -783,13 +785,7 @@ TEST(TimeLeftOfARender, SettlesBeforeItIsShown) {
 
 // An encoder short of memory says so, not what its library's code means.
 TEST_F(Render, AnEncoderShortOfMemorySaysSo) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
-#endif
-#endif
+    if (qvtest::kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory takes the address space";
     const std::string video = (dir / "big.webm").string();
     int said[2];
     ASSERT_EQ(pipe(said), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "ol/core/Png.h"
 #include "window/demo_writer.h"
 #include "window/game_process.h"
 #include "temp_dir.h"
@@ -41,7 +42,7 @@ struct Failure {
     std::function<void(const fs::path& dir)> arrange;
     std::vector<std::string> args;  // the first names the program: "game" or "demo"
     std::vector<std::string> unsetEnv;
-    const char* display;  // nullptr: the test's own
+    const char* display;            // nullptr: the test's own
     std::vector<std::string> says;  // parts of the one line
     const char* never;              // what the line must not say, or nullptr
 };
@@ -52,6 +53,7 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
         fs::copy(kGame.parent_path() / "data", d / "data", fs::copy_options::recursive);
     };
     const std::string cut = (dir / "cut.qvd").string();
+    // clang-format off
     const Failure cases[] = {
         {"no display", fullData, {"game"}, {"DISPLAY"}, nullptr,
          {"cannot open the screen", "DISPLAY is not set"}, nullptr},
@@ -69,6 +71,23 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
              fs::resize_file(data / "weapons/1.png", fs::file_size(data / "weapons/1.png") / 2);
          },
          {"game"}, {}, nullptr, {"data/weapons/1.png (damaged: "}, "missing"},
+        // A folder that cannot be searched, as a loop of links cannot, even for root.
+        {"unreadable weapons folder",
+         [&](const fs::path& d) {
+             fullData(d);
+             fs::remove_all(data / "weapons");
+             fs::create_directory_symlink("weapons", data / "weapons");
+         },
+         {"game"}, {}, nullptr, {"data/weapons/1.png (unreadable: "}, "missing"},
+        {"tiny background",
+         [&](const fs::path& d) {
+             fullData(d);
+             ol::Image dot;
+             dot.width = dot.height = 1;
+             dot.rgba = {10, 20, 30, 255};
+             ol::WritePng((data / "backgrounds/1.png").string(), dot);
+         },
+         {"game"}, {}, nullptr, {"data/backgrounds/1.png (damaged: 1x1 pixels"}, "missing"},
         {"bad demo",
          [&](const fs::path&) {
              Demo demo;
@@ -82,6 +101,7 @@ TEST_F(StartFailures, EachIsOneLineInTheProgramsNameWithItsCause) {
          {"demo", "record", (dir / "f.qvd").string()}, {}, nullptr,
          {(dir / "f.qvd").string() + ": a folder, not a file"}, nullptr},
     };
+    // clang-format on
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(data);

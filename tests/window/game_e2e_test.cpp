@@ -222,7 +222,8 @@ TEST_F(GameRun, AReplayedZTakesNoScreenshot) {
 TEST_F(GameRun, AResizedWindowShowsAndSavesTheWholeView) {
     Launch();
     ASSERT_TRUE(qvtest::Xdo("windowsize " + std::to_string(game.window) + " 1200 900"));
-    ASSERT_TRUE(qvtest::WaitFor(10.0, [&] { return x.Size(game.window) == std::make_pair(1200, 900); }));
+    ASSERT_TRUE(
+        qvtest::WaitFor(10.0, [&] { return x.Size(game.window) == std::make_pair(1200, 900); }));
     HoldScreenshotKey();
     ASSERT_TRUE(WaitForFrames()) << "no " << kShot << "; stderr:\n" << game.Stderr();
     ASSERT_TRUE(game.KeyDown("Escape"));

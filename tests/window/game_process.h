@@ -282,8 +282,7 @@ public:
     bool Point(int x, int y) {
         const std::string w = std::to_string(window);
         for (int attempt = 1;; ++attempt) {
-            if (Xdo("mousemove --window " + w + " " + std::to_string(x) + " " +
-                        std::to_string(y),
+            if (Xdo("mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y),
                     display) &&
                 Xdo("windowfocus " + w, display))
                 return true;

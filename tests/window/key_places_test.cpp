@@ -2,9 +2,11 @@
 // (QWERTZ) and Dvorak layouts the keys in W's, A's, S's and D's places on a
 // US board steer as W, A, S and D do there, and none of them takes a
 // screenshot (on AZERTY the key in W's place is labelled Z).
-#include <X11/XKBlib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+// After GoogleTest: Xlib defines names (None, Bool) its headers use.
+#include <X11/XKBlib.h>
 
 #include <filesystem>
 #include <string>

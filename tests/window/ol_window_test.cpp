@@ -660,7 +660,8 @@ protected:
         if (!pooled.empty()) setenv(kPoolDisplay, pooled.c_str(), 1);
     }
     // An extension the case's server goes without; none here.
-    virtual const char* Without() const { return nullptr; }
+    // Xvfb's arguments for an extension the server goes without.
+    virtual std::vector<std::string> Without() const { return {}; }
     static constexpr char kPoolDisplay[] = "CTEST_RESOURCE_GROUP_0_DISPLAY";
     std::unique_ptr<qvtest::OwnXServer> server;
     std::string display;
@@ -695,7 +696,7 @@ TEST_F(WindowChangeDeathTest, AWindowGivenTheViewsSizeShowsTheFirstFrameAfterWho
 // A server without MIT-SHM, which cannot take frames from shared memory.
 class NoSharedMemoryDeathTest : public ViewAtTwiceItsSizeDeathTest {
 protected:
-    const char* Without() const override { return "MIT-SHM"; }
+    std::vector<std::string> Without() const override { return {"-extension", "MIT-SHM"}; }
 };
 
 // GL scales the view's frame here on any renderer.

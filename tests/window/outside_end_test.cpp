@@ -22,9 +22,9 @@ using qvtest::Contains;
 using qvtest::ExpectNoSanitizerReport;
 using qvtest::GameLines;
 using qvtest::GameProcess;
-using qvtest::OwnXServer;
 using qvtest::kGame;
 using qvtest::kShot;
+using qvtest::OwnXServer;
 
 const fs::path kPartialShot = kGame.parent_path() / "sshot.png.part";
 const char kLostLine[] = "quorvane: lost the connection to the X display";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "window/game_process.h"
 
@@ -18,21 +19,21 @@ class OwnXServer {
 public:
     // The server picks a free display number itself and tells it (-displayfd),
     // so that tests running side by side never race for one. screen is
-    // Xvfb's WIDTHxHEIGHTxDEPTH; without names an extension it goes without.
-    explicit OwnXServer(const std::string& screen = "1024x768x24", const char* without = nullptr) {
+    // Xvfb's WIDTHxHEIGHTxDEPTH; more goes to Xvfb after the rest (-auth FILE).
+    explicit OwnXServer(const std::string& screen = "1024x768x24",
+                        const std::vector<std::string>& more = {}) {
         int told[2];
         if (pipe(told) != 0) return;
         const pid_t child = fork();
         if (child == 0) {
             close(told[0]);
             const std::string fd = std::to_string(told[1]);
-            if (without != nullptr)
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                       "-nolisten", "tcp", "-noreset", "-extension", without,
-                       static_cast<char*>(nullptr));
-            else
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            std::vector<const char*> argv = {"Xvfb",      "-displayfd", fd.c_str(),
+                                             "-screen",   "0",          screen.c_str(),
+                                             "-nolisten", "tcp",        "-noreset"};
+            for (const std::string& arg : more) argv.push_back(arg.c_str());
+            argv.push_back(nullptr);
+            execvp("Xvfb", const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(told[1]);
@@ -65,6 +66,11 @@ public:
     OwnXServer& operator=(const OwnXServer&) = delete;
 
     bool Ok() const { return pid != 0; }
+    // Stops (SIGSTOP) or continues (SIGCONT) the server: stopped, it takes
+    // connections into its queue and answers none.
+    void Freeze(bool frozen) {
+        if (pid != 0) kill(pid, frozen ? SIGSTOP : SIGCONT);
+    }
     // Ends the server as a crash (SIGKILL) or a shutdown (SIGTERM) would.
     void End(int sig) {
         if (pid == 0) return;

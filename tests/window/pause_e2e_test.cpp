@@ -226,9 +226,9 @@ TEST_F(PauseInAWindow, PAndALostFocusStopTheWorldAndPlayResumesExactly) {
     // Nothing moves before the frame counter's first window has given a rate.
     ASSERT_TRUE(game.KeyDown("d"));
     ASSERT_TRUE(game.ButtonDown(1));
-    ASSERT_TRUE(WaitForFrame(
-        [](const InputSnapshot& in) { return in.Held(IK_D) && (in.buttons & 1) != 0; }))
-        << "D and the button were never seen held";
+    ASSERT_TRUE(WaitForFrame([](const InputSnapshot& in) {
+        return in.Held(IK_D) && (in.buttons & 1) != 0;
+    })) << "D and the button were never seen held";
     ASSERT_TRUE(Play(ol::kFpsMaxWindow + kFrames));
     ASSERT_TRUE(PressP(game));
     ASSERT_TRUE(Play(kFrames));
@@ -236,7 +236,8 @@ TEST_F(PauseInAWindow, PAndALostFocusStopTheWorldAndPlayResumesExactly) {
     ASSERT_TRUE(Play(kFrames));
     game.KeyUp("d");
     game.ButtonUp(1);
-    ASSERT_TRUE(WaitForFrame([](const InputSnapshot& in) { return in.keys == 0 && in.buttons == 0; }));
+    ASSERT_TRUE(
+        WaitForFrame([](const InputSnapshot& in) { return in.keys == 0 && in.buttons == 0; }));
     // Another window takes the focus; coming back does not resume, P does.
     {
         OtherWindow other;
@@ -321,8 +322,9 @@ TEST_F(PauseInAWindow, AfterAScrollThePausedPictureIsWholeAndPlayShowsOnResuming
     ASSERT_TRUE(game.Point(kFirstX, kFirstY));
     ASSERT_TRUE(game.KeyDown("d"));
     ASSERT_TRUE(game.KeyDown("s"));
-    ASSERT_TRUE(WaitForFrame([](const InputSnapshot& in) { return in.Held(IK_D) && in.Held(IK_S); }))
-        << "D and S were never seen held";
+    ASSERT_TRUE(WaitForFrame([](const InputSnapshot& in) {
+        return in.Held(IK_D) && in.Held(IK_S);
+    })) << "D and S were never seen held";
     ASSERT_TRUE(Play(ol::kFpsMaxWindow + 85));
     game.KeyUp("d");
     game.KeyUp("s");
@@ -399,7 +401,8 @@ TEST_F(PauseInAWindow, AfterAScrollThePausedPictureIsWholeAndPlayShowsOnResuming
     for (int py = 0; py < kViewH; ++py)
         for (int px = 0; px < kViewW; ++px)
             if (outsideHudAndCursor(px, py) && paused.White(px, py))
-                for (int r = std::max(0, py - 6); r < std::min(kViewH, py + 7); ++r) textRow[r] = true;
+                for (int r = std::max(0, py - 6); r < std::min(kViewH, py + 7); ++r)
+                    textRow[r] = true;
     auto world = [&](int px, int py) { return outsideHudAndCursor(px, py) && !textRow[py]; };
     int bright = 0;
     for (int py = 0; py < kViewH; ++py)
@@ -434,8 +437,8 @@ TEST_F(PauseInAWindow, AfterAScrollThePausedPictureIsWholeAndPlayShowsOnResuming
             ++judged;
             if (dimmed > 0.7 * playing + 1.0)
                 undimmed.push_back(std::to_string(cx) + "," + std::to_string(cy) + ": " +
-                                   std::to_string(dimmed) + " paused, " +
-                                   std::to_string(playing) + " playing");
+                                   std::to_string(dimmed) + " paused, " + std::to_string(playing) +
+                                   " playing");
         }
     EXPECT_GE(judged, 12);
     EXPECT_LE(undimmed.size() * 10, static_cast<size_t>(judged))

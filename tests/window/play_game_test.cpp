@@ -165,18 +165,7 @@ private:
 
 // The gun a weapon pick-up of this type gives.
 bool IsGunOfType(const CWeapon* w, int type) {
-    switch (type) {
-        case 0:
-            return dynamic_cast<const CProtonGun*>(w) != nullptr;
-        case 1:
-            return dynamic_cast<const CStarGun*>(w) != nullptr;
-        case 2:
-            return dynamic_cast<const CLaserGun*>(w) != nullptr;
-        case 3:
-            return dynamic_cast<const CLaserShotGun*>(w) != nullptr;
-        default:
-            return dynamic_cast<const CParticleCannon*>(w) != nullptr;
-    }
+    return w != nullptr && static_cast<int>(KindOf(*w)) == type;
 }
 
 TEST_F(PlayGame, ShipTakesTheGunOfEachWeaponPickupItReaches) {

@@ -66,9 +66,9 @@ TEST_P(SilentBusGame, FramesComeAndTheEndIsPrompt) {
             << "no frame while the bus is silent; stderr:\n"
             << game.Stderr();
         // Frames go on while SDL's start waits for the bus, and -v says so once.
-        ASSERT_TRUE(qvtest::WaitFor(kPromptSeconds,
-                                    [&] { return qvtest::Contains(game.Stderr(), kLateNote); }))
-            << game.Stderr();
+        ASSERT_TRUE(qvtest::WaitFor(kPromptSeconds, [&] {
+            return qvtest::Contains(game.Stderr(), kLateNote);
+        })) << game.Stderr();
         const size_t seen = Recorded();
         ASSERT_TRUE(qvtest::WaitFor(kPromptSeconds, [&] { return Recorded() > seen + 2; }));
         if (end == EndBy::Escape) {

@@ -126,8 +126,9 @@ public:
             const long seconds = left.Seconds();
             std::snprintf(more, sizeof more, ", %ld:%02ld left", seconds / 60, seconds % 60);
         }
-        std::fprintf(stderr, plain ? "rendering: %ld%%, frame %ld of %ld%s\n"
-                                   : "\rrendering: %3ld%%, frame %ld of %ld%s\033[K",
+        std::fprintf(stderr,
+                     plain ? "rendering: %ld%%, frame %ld of %ld%s\n"
+                           : "\rrendering: %3ld%%, frame %ld of %ld%s\033[K",
                      percent, done, total, more);
         std::fflush(stderr);
         drawn = !plain;
@@ -159,29 +160,29 @@ int Render(const std::string& path, const std::string& videoPath, int scale, int
     Demo demo;
     std::string error;
     if (!CanReplace(videoPath, "a video", error) || !KnownVideoName(videoPath, error)) {
-        Problem(videoPath + ": " + error);
+        Fail(videoPath + ": " + error);
         return 1;
     }
     if (SameFile(path, videoPath) || SameFile(path, videoPath + ".part")) {
-        Problem(videoPath + ": is the demo being rendered; a video is never written over its demo");
+        Fail(videoPath + ": is the demo being rendered; a video is never written over its demo");
         return 1;
     }
     if (!ReadDemo(path, demo, error)) {
-        Problem(path + ": " + error);
+        Fail(path + ": " + error);
         return 1;
     }
     const Schedule schedule = ScheduleVideo(demo.frames);
     if (schedule.total == 0) {
-        Problem(path + ": nothing in it was played (every frame is paused): no video to make");
+        Fail(path + ": nothing in it was played (every frame is paused): no video to make");
         return 1;
     }
     // A stop from here on ends the render through its own steps, which
     // remove the .part file.
     PrepareForOutsideEnds();
     VideoWriter writer;
-    if (!writer.Open(videoPath, demo.header.width * scale, demo.header.height * scale, crf,
-                     error, StopRequested)) {
-        Problem(videoPath + ": " + error);
+    if (!writer.Open(videoPath, demo.header.width * scale, demo.header.height * scale, crf, error,
+                     StopRequested)) {
+        Fail(videoPath + ": " + error);
         return 1;
     }
     SetFailPrefix(kProgram + path + ": ");
@@ -224,12 +225,13 @@ int Render(const std::string& path, const std::string& videoPath, int scale, int
     std::printf("frames %zu of %zu%s\n", frames, demo.frames.size(), stopped ? " (stopped)" : "");
     std::printf("digest %s\n", WorldDigest().c_str());
     Exit();
+    SetFailPrefix(kProgram);
     if (stopped) {
-        Problem(videoPath + ": stopped before the end; no video written");
+        Fail(videoPath + ": stopped before the end; no video written");
         return 1;
     }
     if (!writer.Finish(error)) {
-        Problem(videoPath + ": " + error);
+        Fail(videoPath + ": " + error);
         return 1;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -249,7 +251,7 @@ int RenderDemo(const std::string& path, const std::string& videoPath, int scale,
     try {
         return Render(path, videoPath, scale, crf);
     } catch (const std::bad_alloc&) {
-        Problem(videoPath + ": out of memory");
+        Fail(videoPath + ": out of memory");
         return 1;
     }
 }

@@ -412,8 +412,8 @@ bool KnownVideoName(const std::string& path, std::string& error) {
 VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
-bool VideoWriter::Open(const std::string& path, int width, int height, int crf,
-                       std::string& error, std::function<bool()> stopped) {
+bool VideoWriter::Open(const std::string& path, int width, int height, int crf, std::string& error,
+                       std::function<bool()> stopped) {
     impl = std::make_unique<Impl>();
     Impl& v = *impl;
     v.path = path;

@@ -9,13 +9,13 @@
 namespace ol {
 namespace {
 
+using elementary::k128OverPi;
 using elementary::kAtan16;
 using elementary::kAtanTerms;
 using elementary::kCosTerms;
 using elementary::kHalfPiPair;
 using elementary::kHalfPiParts;
 using elementary::kPiPair;
-using elementary::k128OverPi;
 using elementary::kSinCos128;
 using elementary::kSinTerms;
 
@@ -133,7 +133,8 @@ inline void FastSinCos(const Reduced& red, DD* sine, DD* cosine) {
     const double z = th * th;
     const double sinTail = th * z * (kSinTerms[0][0] + z * (kSinTerms[1][0] + z * kSinTerms[2][0]));
     const double cosTail =
-        z * (kCosTerms[0][0] + z * (kCosTerms[1][0] + z * (kCosTerms[2][0] + z * kCosTerms[3][0]))) -
+        z * (kCosTerms[0][0] +
+             z * (kCosTerms[1][0] + z * (kCosTerms[2][0] + z * kCosTerms[3][0]))) -
         th * tl;
     const double split = 134217729.0 * th;
     const double thHi = split - (split - th), thLo = th - thHi;
@@ -242,7 +243,8 @@ bool Atan2Special(double y, double x, double& out) {
     else if (x == 0)
         v = kHalfPiPair[0];
     else if (ax == inf)
-        v = ay == inf ? (x > 0 ? kHalfPiPair[0] / 2 : 3 * kHalfPiPair[0] / 2) : (x > 0 ? 0.0 : kPiPair[0]);
+        v = ay == inf ? (x > 0 ? kHalfPiPair[0] / 2 : 3 * kHalfPiPair[0] / 2)
+                      : (x > 0 ? 0.0 : kPiPair[0]);
     else if (ay == inf)
         v = kHalfPiPair[0];
     else

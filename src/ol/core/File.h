@@ -82,10 +82,18 @@ std::FILE* StreamForWriting(int fd);
 // What stands at path: 0 with folder set, and kind as NotARegularFile words
 // anything but a regular file (nullptr for one), or errno's value.
 int LookAt(const std::string& path, bool& folder, const char*& kind);
-// 0 when this process may read the file at path (list the folder), else errno's value.
+// 0 when this process may open the file at path for reading now (list the
+// folder), else errno's value (ENOMEM, EMFILE... as much as EACCES).
 int CanRead(const std::string& path, bool folder);
-// Whether anything stands at path.
+// Whether something stands at path, or at least is not known to be absent:
+// a name behind a folder that cannot be searched (or a loop of links) is
+// there, and unreadable.
 bool Exists(const std::string& path);
+
+// Run short of descriptors, the server's and the driver's calls fail in ways
+// that name other causes: true when this process has no descriptor left
+// (told by asking for one more; Windows' runtime has thousands, and says no).
+bool OutOfDescriptors();
 
 // "N MB" for a byte count, rounded up, for messages about limits.
 std::string Megabytes(unsigned long long bytes);

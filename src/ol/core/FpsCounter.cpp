@@ -30,6 +30,7 @@ struct Counter {
     int window = kFpsMaxWindow;
     int frames = 0;
     long windowStart = 0;
+    long lastFrame = 0;
     float fps = 0.0f;
     long measurements = 0;
 };
@@ -50,15 +51,20 @@ void Start(float defaultFps) {
     c.frames = 0;
     c.fps = 0.0f;
     c.measurements = 0;
-    c.windowStart = c.clock();
+    c.windowStart = c.lastFrame = c.clock();
 }
 
 // The rate is frames started per elapsed millisecond over the window; a
 // window that took no whole millisecond counts as one so the rate stays finite.
 void NewFrameStarted() {
     Counter& c = State();
-    if (++c.frames < c.window) return;
     const long now = c.clock();
+    if (now - c.lastFrame > kStallMilliseconds) {
+        c.frames = 0;
+        c.windowStart = now;
+    }
+    c.lastFrame = now;
+    if (++c.frames < c.window) return;
     const long elapsed = std::max(1L, now - c.windowStart);
     const float rate = c.frames * 1000.0f / static_cast<float>(elapsed);
     if (c.fps > 0.0f) c.window = NextFpsWindow(c.window, c.fps, rate);
@@ -73,7 +79,7 @@ long Milliseconds() { return State().clock(); }
 void SkipTime() {
     Counter& c = State();
     c.frames = 0;
-    c.windowStart = c.clock();
+    c.windowStart = c.lastFrame = c.clock();
 }
 
 float GetDeltaTime() {

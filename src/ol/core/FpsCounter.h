@@ -9,6 +9,11 @@ namespace ol {
 // least 11) if the rate left 0.7x..1/0.7x of the previous measurement, and
 // doubles (at most 51) otherwise: 51 -> 25 -> 12 -> 11, 11 -> 22 -> 44 -> 51.
 namespace FpsCounter {
+// A frame that starts more than this many milliseconds after the one before
+// (a frozen X server, a process stopped and continued) drops the measurement
+// under way as SkipTime does and starts the next one: no measured frame is
+// longer, so GetDeltaTime never exceeds defaultFps * kStallMilliseconds / 1000.
+constexpr long kStallMilliseconds = 10000;
 // Resets the counter; defaultFps is the rate at which GetDeltaTime is 1.
 void Start(float defaultFps);
 void NewFrameStarted();

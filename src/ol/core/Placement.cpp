@@ -2,7 +2,6 @@
 
 #include "ol/core/Elementary.h"
 
-
 namespace ol {
 
 Placement::Placement(Vec2D position, float rotation, float stretch, Vec2D rotationPivot)

@@ -1,6 +1,8 @@
 #include "ol/core/ViewPlacement.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace ol {
@@ -45,33 +47,89 @@ bool DrawsAtViewSize(Drawing drawing, bool softwareRenderer, const ViewRect& pla
     return drawing == Drawing::Fast || (drawing == Drawing::Chosen && softwareRenderer);
 }
 
-WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, int desktopW, int desktopH) {
+namespace {
+
+// A setting's number, or 0 where it is unset or no number.
+double SettingNumber(const char* text) {
+    if (text == nullptr || *text == '\0') return 0.0;
+    char* end = nullptr;
+    const double n = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(n) && n > 0.0 ? n : 0.0;
+}
+
+bool Fits(long long w, long long h, int roomW, int roomH) { return w <= roomW && h <= roomH; }
+
+}  // namespace
+
+float DesktopScale(const char* gdkScale, const char* qtScaleFactor, double xftDpi) {
+    double scale = std::floor(SettingNumber(gdkScale));
+    if (scale <= 0.0) scale = SettingNumber(qtScaleFactor);
+    if (scale <= 0.0 && std::isfinite(xftDpi) && xftDpi > 0.0) scale = xftDpi / 96.0;
+    const double halves = std::ceil(scale * 2.0 - 0.5);
+    return static_cast<float>(std::min(std::max(halves, 2.0), 16.0) / 2.0);
+}
+
+WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, const DesktopRoom& room) {
     WindowChoice c;
     c.width = viewW;
     c.height = viewH;
-    const bool desktopKnown = desktopW > 0 && desktopH > 0;
+    const bool monitorKnown = room.monitorW > 0 && room.monitorH > 0;
     if (asked.fullScreen) {
-        if (desktopKnown) {
+        if (monitorKnown) {
             c.presentation.fullScreen = true;
-            c.width = desktopW;
-            c.height = desktopH;
-        } else {
-            c.problem = "the screen's size is unknown";
+            c.width = room.monitorW;
+            c.height = room.monitorH;
+            return c;
         }
-    } else if (asked.scale > 1) {
-        c.presentation.scale =
-            desktopKnown ? FittingScale(viewW, viewH, asked.scale, desktopW, desktopH) : asked.scale;
+        c.problem = "the screen's size is unknown";
+        asked = Presentation();
+    }
+    if (!monitorKnown) {
+        c.presentation.scale = std::max(asked.scale, 1);
+        c.presentation.large = asked.large && asked.scale <= 1;
+        c.width = viewW * c.presentation.scale;
+        c.height = viewH * c.presentation.scale;
+        return c;
+    }
+    // The window's own pixels the frame leaves room for.
+    const bool workKnown = room.workW > 0 && room.workH > 0;
+    const int roomW = (workKnown ? room.workW : room.monitorW) - std::max(room.frameW, 0);
+    const int roomH = (workKnown ? room.workH : room.monitorH) - std::max(room.frameH, 0);
+    if (asked.scale > 1) {
+        c.presentation.scale = FittingScale(viewW, viewH, asked.scale, roomW, roomH);
         c.width = viewW * c.presentation.scale;
         c.height = viewH * c.presentation.scale;
     } else if (asked.large) {
         c.presentation.large = true;
-        const ViewRect fit = PlaceView(viewW, viewH, desktopW * 9 / 10, desktopH * 9 / 10);
+        const ViewRect fit = PlaceView(viewW, viewH, std::min(room.monitorW * 9 / 10, roomW),
+                                       std::min(room.monitorH * 9 / 10, roomH));
         if (fit.width > viewW) {
             c.width = fit.width;
             c.height = fit.height;
         }
+    } else {
+        for (float s = room.scale; s > 1.0f; s -= 0.5f) {
+            const long long w = std::lround(viewW * s), h = std::lround(viewH * s);
+            if (!Fits(w, h, roomW, roomH)) continue;
+            c.width = static_cast<int>(w);
+            c.height = static_cast<int>(h);
+            break;
+        }
+    }
+    if (!Fits(c.width, c.height, roomW, roomH) && roomW > 0 && roomH > 0) {
+        const ViewRect fit = PlaceView(viewW, viewH, roomW, roomH);
+        c.width = fit.width;
+        c.height = fit.height;
+        c.shrunk = true;
     }
     return c;
+}
+
+WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, int desktopW, int desktopH) {
+    DesktopRoom room;
+    room.monitorW = desktopW;
+    room.monitorH = desktopH;
+    return ChooseWindow(viewW, viewH, asked, room);
 }
 
 ViewPoint WindowToView(const ViewRect& placed, int viewW, int viewH, int windowX, int windowY) {

@@ -44,19 +44,38 @@ ViewRect PlaceView(int viewW, int viewH, int windowW, int windowH);
 // size times it fits a screen of screenW x screenH.
 int FittingScale(int viewW, int viewH, int asked, int screenW, int screenH);
 
-// The window to open for a view shown as asked, on a desktop of desktopW x
-// desktopH (both 0 when its size is unknown): its size and what it presents.
-// Full screen is a window of the desktop's size, a scaled one the largest
-// whole factor up to the asked one that fits the desktop (any asked factor
-// where the desktop is unknown), a large one the view scaled to fit nine
-// tenths of the desktop each way (never below the view's own size), anything
-// else the view's own size; a full
-// screen that cannot be had says why in problem and is a window of the view.
+// The desktop's scale as toolkits take it: GDK_SCALE's whole factor where
+// given (gdkScale, null when unset), else QT_SCALE_FACTOR's, else the
+// resources' Xft.dpi over 96 (0 when unset); to the nearest whole or half
+// step (a tie goes down), from 1 to 8. Values that are no number count as unset.
+float DesktopScale(const char* gdkScale, const char* qtScaleFactor, double xftDpi);
+
+// What the desktop gives a window that opens on it. Sizes of 0 are unknown.
+struct DesktopRoom {
+    int monitorW = 0, monitorH = 0;  // the monitor it opens on
+    int workW = 0, workH = 0;        // the part of it windows may take (no panels)
+    int frameW = 0, frameH = 0;      // what the manager's frame adds, both sides together
+    float scale = 1.0f;              // the desktop's scale (DesktopScale)
+};
+
+// The window to open for a view shown as asked on room: its size and what it
+// presents. Full screen is a window of the monitor's size; a full screen
+// that cannot be had says why in problem and is a window as a plain one.
+// A window's frame must fit the work area (the monitor where that is
+// unknown): a scaled one takes the largest whole factor up to the asked one
+// that fits (any asked factor where the monitor is unknown), a large one the
+// view scaled to fit nine tenths of the monitor each way (never below the
+// view's own size), a plain one the desktop's scale or the largest half step
+// below it that fits. Where even the view's own size does not fit, the window
+// is the largest that does, the view scaled down into it (shrunk).
 struct WindowChoice {
     int width = 0, height = 0;
     Presentation presentation;
+    bool shrunk = false;
     std::string problem;
 };
+WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, const DesktopRoom& room);
+// On a monitor of desktopW x desktopH with no frame, panel or scale.
 WindowChoice ChooseWindow(int viewW, int viewH, Presentation asked, int desktopW, int desktopH);
 
 // The view pixel under a window pixel; over a bar, the nearest view pixel.

@@ -32,8 +32,6 @@ bool PointerInWindow(int width, int height, int& x, int& y);
 // if it moves meanwhile. Ended as the window opens: motions are read where
 // the server puts them, and the pointer stays where the player left it.
 void StopMouseWarping();
-// Lets the player and the window manager size the window, down to minW x minH.
-void AllowResizing(int minW, int minH);
 // Whether the window covers the output now: the manager's full-screen state,
 // or our own covering where no manager runs.
 bool CoversOutput();

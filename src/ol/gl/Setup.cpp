@@ -1,6 +1,7 @@
 #include <alleggl.h>
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "ol/core/Util.h"
 #include "ol/gl/Batch.h"
 #include "ol/gl/Desktop.h"
+#include "ol/gl/DesktopFacts.h"
 #include "ol/gl/targets/Target.h"
 
 namespace ol {
@@ -48,6 +50,8 @@ int viewSize[2] = {0, 0};
 int windowedSize[2] = {0, 0};
 Presentation openedAs;
 std::string fullScreenProblem;
+// The window's size as opened where the view did not fit at its own size.
+int shrunkSize[2] = {0, 0};
 // The pointer as the server placed it in the window after the window last
 // changed (x, y), and where Allegro had heard of it then.
 struct {
@@ -57,7 +61,7 @@ struct {
 
 // Always a window: a full-screen one is borderless and covers the output
 // without switching the display's mode (CoverOutput, once it is open).
-bool OpenWindow(int width, int height, bool fullScreen, int colorDepth, int zDepth,
+bool OpenWindow(int width, int height, const backend::RootArea* at, int colorDepth, int zDepth,
                 int refreshRate) {
     allegro_gl_clear_settings();
     allegro_gl_set(AGL_COLOR_DEPTH, colorDepth);
@@ -66,9 +70,9 @@ bool OpenWindow(int width, int height, bool fullScreen, int colorDepth, int zDep
     allegro_gl_set(AGL_RENDERMETHOD, 1);
     allegro_gl_set(AGL_WINDOWED, TRUE);
     int suggested = AGL_COLOR_DEPTH | AGL_Z_DEPTH | AGL_RENDERMETHOD | AGL_WINDOWED;
-    if (fullScreen) {
-        allegro_gl_set(AGL_WINDOW_X, 0);
-        allegro_gl_set(AGL_WINDOW_Y, 0);
+    if (at != nullptr) {
+        allegro_gl_set(AGL_WINDOW_X, at->x);
+        allegro_gl_set(AGL_WINDOW_Y, at->y);
         suggested |= AGL_WINDOW_X | AGL_WINDOW_Y;
     }
     // Only double buffering is a must; software renderers refuse a required
@@ -99,22 +103,22 @@ bool StartAllegroGl() {
 
 // The window chosen, or failing a full-screen one, a window of the view's
 // size (said in chosen.problem). False, with a log line, when none opens.
-bool OpenChosenWindow(WindowChoice& chosen, int viewWidth, int viewHeight, int colorDepth,
-                      int zDepth, int refreshRate) {
-    if (OpenWindow(chosen.width, chosen.height, chosen.presentation.fullScreen, colorDepth, zDepth,
-                   refreshRate))
+bool OpenChosenWindow(WindowChoice& chosen, const backend::RootArea& monitor, int viewWidth,
+                      int viewHeight, int colorDepth, int zDepth, int refreshRate) {
+    if (OpenWindow(chosen.width, chosen.height, chosen.presentation.fullScreen ? &monitor : nullptr,
+                   colorDepth, zDepth, refreshRate))
         return true;
     if (chosen.presentation.fullScreen) {
-        chosen.problem = "no window of " + ToString(chosen.width) + "x" +
-                         ToString(chosen.height) + " opens: " + allegro_error;
+        chosen.problem = "no window of " + ToString(chosen.width) + "x" + ToString(chosen.height) +
+                         " opens: " + allegro_error;
         chosen.presentation.fullScreen = false;
         chosen.width = viewWidth;
         chosen.height = viewHeight;
-        if (OpenWindow(chosen.width, chosen.height, false, colorDepth, zDepth, refreshRate))
+        if (OpenWindow(chosen.width, chosen.height, nullptr, colorDepth, zDepth, refreshRate))
             return true;
     }
-    Log("cannot open a window of " + ToString(chosen.width) + "x" + ToString(chosen.height) +
-        ": " + allegro_error);
+    Log("cannot open a window of " + ToString(chosen.width) + "x" + ToString(chosen.height) + ": " +
+        allegro_error);
     return false;
 }
 
@@ -141,8 +145,8 @@ void ChooseTarget() {
 // says it stands now holds until Allegro hears of it anywhere else. No warp:
 // the window may have moved on since the question, and would take the pointer.
 void FollowPointer() {
-    stillPointer.held = backend::PointerInWindow(shown.width, shown.height, stillPointer.x,
-                                                 stillPointer.y);
+    stillPointer.held =
+        backend::PointerInWindow(shown.width, shown.height, stillPointer.x, stillPointer.y);
     stillPointer.heardX = mouse_x;
     stillPointer.heardY = mouse_y;
 }
@@ -270,20 +274,26 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     screenOpen = false;
     backend::ContextGone();
     drawingStarted = false;
-    int desktopW = 0, desktopH = 0;
-    if (!backend::DesktopSize(desktopW, desktopH)) desktopW = desktopH = 0;
-    WindowChoice chosen = ChooseWindow(viewWidth, viewHeight, presentation, desktopW, desktopH);
-    if (!OpenChosenWindow(chosen, viewWidth, viewHeight, colorDepth, zDepth, refreshRate))
+    // The window opens on the monitor the player is at.
+    backend::RootArea monitor;
+    const bool known = backend::PointerMonitor(monitor);
+    const DesktopRoom room = known ? backend::RoomOn(monitor) : DesktopRoom();
+    WindowChoice chosen = ChooseWindow(viewWidth, viewHeight, presentation, room);
+    if (!OpenChosenWindow(chosen, monitor, viewWidth, viewHeight, colorDepth, zDepth, refreshRate))
         return false;
     fullScreenProblem = chosen.problem;
+    shrunkSize[0] = chosen.shrunk ? chosen.width : 0;
+    shrunkSize[1] = chosen.shrunk ? chosen.height : 0;
     viewSize[0] = viewWidth;
     viewSize[1] = viewHeight;
-    windowedSize[0] = viewWidth * chosen.presentation.scale;
-    windowedSize[1] = viewHeight * chosen.presentation.scale;
+    const bool full = chosen.presentation.fullScreen;
+    windowedSize[0] = full ? viewWidth * chosen.presentation.scale : chosen.width;
+    windowedSize[1] = full ? viewHeight * chosen.presentation.scale : chosen.height;
     // The window's size as the desktop has it from here on; a full screen's
     // once the output is covered.
     int windowW = chosen.width, windowH = chosen.height;
-    backend::AllowResizing(viewWidth / 2, viewHeight / 2);
+    backend::MapWithHints(std::min(viewWidth / 2, windowW), std::min(viewHeight / 2, windowH),
+                          full ? &monitor : nullptr);
     backend::WatchWindow(windowW, windowH);
     if (chosen.presentation.fullScreen) {
         windowW = chosen.width;
@@ -292,8 +302,7 @@ bool SetupScreen(int viewWidth, int viewHeight, Presentation presentation, int c
     }
     chosen.presentation.drawing = presentation.drawing;
     MarkOpen(chosen.presentation);
-    softwareRenderer =
-        SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    softwareRenderer = SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     PlaceInWindow(windowW, windowH);
     // A pointer the window opened under has told Allegro nothing yet.
     FollowPointer();
@@ -321,6 +330,11 @@ void CatchLostDisplay() { backend::CatchLostDisplay(); }
 namespace View {
 
 Presentation Opened() { return openedAs; }
+bool OpenedShrunk(int& width, int& height) {
+    width = shrunkSize[0];
+    height = shrunkSize[1];
+    return width > 0;
+}
 const std::string& FullScreenProblem() { return fullScreenProblem; }
 
 ViewRect Shown() { return shown.view; }

@@ -2,6 +2,7 @@
 #include <allegro.h>
 #include <X11/XKBlib.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/keyplaces.h"
@@ -40,7 +41,74 @@ constexpr Place kMainBlock[] = {
 // X's key codes run from 8 to 255.
 constexpr int kFirstKeycode = 8, kLastKeycode = 255;
 
-// The places the server names, from XKB's key names.
+// The places that steer, whatever their labels: W's, A's, S's and D's.
+bool Steers(const std::string& place) {
+    return place == "AD02" || place == "AC01" || place == "AC02" || place == "AC03";
+}
+
+// The commands taken by their label: the label's letter and Allegro's key.
+struct Command {
+    char letter;
+    int key;
+};
+constexpr Command kCommands[] = {{'p', KEY_P}, {'z', KEY_Z}};
+
+const Place* InMainBlock(const std::string& place) {
+    for (const Place& p : kMainBlock)
+        if (place == p.name) return &p;
+    return nullptr;
+}
+
+// A key code of the main block and the Allegro key it gives.
+struct Given {
+    const KeyPlace* at;
+    int key;
+};
+
+// Every key by its place, then each command's key traded with the key
+// labelled for it, unless that one steers.
+std::vector<Given> GivenKeys(const std::vector<KeyPlace>& places) {
+    std::vector<Given> given;
+    for (const KeyPlace& kp : places) {
+        if (kp.keycode < kFirstKeycode || kp.keycode > kLastKeycode) continue;
+        if (const Place* p = InMainBlock(kp.place)) given.push_back({&kp, p->key});
+    }
+    for (const Command& c : kCommands) {
+        Given* labelled = nullptr;
+        for (Given& g : given)
+            if (g.at->label == c.letter) {
+                labelled = &g;
+                break;
+            }
+        if (labelled == nullptr || Steers(labelled->at->place)) continue;
+        for (Given& g : given)
+            if (g.key == c.key) g.key = labelled->key;
+        labelled->key = c.key;
+    }
+    return given;
+}
+
+// What the layout prints on the key giving key: its label in capitals, or
+// the US name when the label is none that text can show.
+std::string LabelOf(const std::vector<Given>& given, int key, char usName) {
+    for (const Given& g : given)
+        if (g.key == key && g.at->label != 0)
+            return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(g.at->label))));
+    return std::string(1, usName);
+}
+
+// The label's character, as KeyPlace keeps it.
+char LabelChar(KeySym sym) {
+    if (sym < 0x21 || sym > 0x7e) return 0;
+    return static_cast<char>(std::tolower(static_cast<int>(sym)));
+}
+
+CommandKeys& Found() {
+    static CommandKeys keys;
+    return keys;
+}
+
+// The places the server names, from XKB's key names, with their labels.
 std::vector<KeyPlace> NamedPlaces(Display* dpy) {
     std::vector<KeyPlace> places;
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -51,7 +119,9 @@ std::vector<KeyPlace> NamedPlaces(Display* dpy) {
         keyboard->names->keys != nullptr) {
         for (int code = keyboard->min_key_code; code <= keyboard->max_key_code; ++code) {
             const char* name = keyboard->names->keys[code].name;
-            places.push_back({code, std::string(name, strnlen(name, XkbKeyNameLength))});
+            const KeySym sym = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(code), 0, 0);
+            places.push_back(
+                {code, std::string(name, strnlen(name, XkbKeyNameLength)), LabelChar(sym)});
         }
     }
     XkbFreeKeyboard(keyboard, 0, True);
@@ -69,24 +139,48 @@ std::vector<KeyPlace> EvdevPlaces() {
 
 std::string KeymapByPlace(const std::vector<KeyPlace>& places) {
     std::string config = "[xkeymap]\n";
-    for (const KeyPlace& kp : places) {
-        if (kp.keycode < kFirstKeycode || kp.keycode > kLastKeycode) continue;
-        for (const Place& p : kMainBlock)
-            if (kp.place == p.name)
-                config += "keycode" + std::to_string(kp.keycode) + " = " + std::to_string(p.key) +
-                          "\n";
-    }
+    for (const Given& g : GivenKeys(places))
+        config += "keycode" + std::to_string(g.at->keycode) + " = " + std::to_string(g.key) + "\n";
     return config;
 }
 
-void ReadKeysByPlace() {
+CommandKeys CommandKeysOf(const std::vector<KeyPlace>& places) {
+    const std::vector<Given> given = GivenKeys(places);
+    CommandKeys keys;
+    keys.pause = LabelOf(given, KEY_P, 'P');
+    keys.shot = LabelOf(given, KEY_Z, 'Z');
+    return keys;
+}
+
+namespace {
+
+// The display's places, or none without one.
+std::vector<KeyPlace> DisplayPlaces(bool& reached) {
     Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) return;
+    reached = dpy != nullptr;
+    if (dpy == nullptr) return {};
     std::vector<KeyPlace> places = NamedPlaces(dpy);
     XCloseDisplay(dpy);
     if (places.empty()) places = EvdevPlaces();
+    return places;
+}
+
+}  // namespace
+
+void ReadKeysByPlace() {
+    bool reached = false;
+    const std::vector<KeyPlace> places = DisplayPlaces(reached);
+    if (!reached) return;
     const std::string config = KeymapByPlace(places);
     override_config_data(config.c_str(), static_cast<int>(config.size()));
+    Found() = CommandKeysOf(places);
+}
+
+const CommandKeys& LayoutCommandKeys() { return Found(); }
+
+CommandKeys AskCommandKeys() {
+    bool reached = false;
+    return CommandKeysOf(DisplayPlaces(reached));
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace platform {
 

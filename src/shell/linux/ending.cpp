@@ -1,4 +1,5 @@
 #include "shell/ending.h"
+#include "shell/linux/ending.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -37,6 +38,12 @@ void OnStopSignal(int) {
 }
 
 void OnSuspendSignal(int) { suspendRequested = true; }
+
+// However the process was stopped (Ctrl+Z, SIGSTOP, a debugger), it goes on
+// with this.
+std::atomic<unsigned long> continuations{0};
+static_assert(std::atomic<unsigned long>::is_always_lock_free, "the signal handler adds to it");
+void OnContinue(int) { continuations.fetch_add(1); }
 
 void SayDisplayLost() {
     const char* (*const step)() = lostStep.load();
@@ -86,6 +93,11 @@ void CatchStopSignals() {
     }
     const struct sigaction suspend = SuspendAction();
     sigaction(SIGTSTP, &suspend, nullptr);
+    struct sigaction resume = {};
+    resume.sa_handler = OnContinue;
+    sigemptyset(&resume.sa_mask);
+    resume.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &resume, nullptr);
 }
 
 sigset_t StopSignals() {
@@ -114,9 +126,23 @@ void TakeOverStopSignals() {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+sigset_t MaskTakingStopSignals() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    for (int sig : kStopSignals) sigdelset(&mask, sig);
+    return mask;
+}
+
 bool StopRequested() { return stopRequested; }
 
 bool SuspendRequested() { return suspendRequested; }
+
+bool ContinuedSince(unsigned long& seen) {
+    const unsigned long now = continuations.load();
+    const bool continued = now != seen;
+    seen = now;
+    return continued;
+}
 
 void SuspendNow() {
     suspendRequested = false;

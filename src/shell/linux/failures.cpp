@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ol/core/File.h"
 #include "shell/problems.h"
 
 namespace {
@@ -18,6 +19,7 @@ void SayFailure(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_s
 
 std::string ProgramProblem() {
     if (DisplayName().empty()) return "no X display (DISPLAY is not set)";
+    if (ol::OutOfDescriptors()) return "too many open files";
     if (allegro_error[0] != '\0') return allegro_error;
     return "the X display '" + DisplayName() + "' cannot be reached";
 }

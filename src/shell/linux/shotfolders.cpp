@@ -11,6 +11,27 @@
 
 namespace {
 
+// The text of the player's user-dirs.dirs, or "" when there is none to read.
+// Opened without waiting, as a regular file only.
+std::string UserDirsText(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string file;
+    if (config != nullptr && config[0] == '/')
+        file = AsFolder(config) + "user-dirs.dirs";
+    else if (!home.empty())
+        file = home + ".config/user-dirs.dirs";
+    else
+        return "";
+    ol::InputFile in;
+    std::string why;
+    if (!in.Open(file, 1 << 20, "user-dirs.dirs", why)) return "";
+    std::string text(in.Size(), '\0');
+    if (!in.Read(reinterpret_cast<unsigned char*>(&text[0]), text.size(), why)) return "";
+    return text;
+}
+
+}  // namespace
+
 // The home folder as HOME names it, with a trailing slash, or "" with why.
 std::string HomeFolder(std::string& why) {
     const char* home = std::getenv("HOME");
@@ -34,33 +55,15 @@ std::string HomeFolder(std::string& why) {
     return AsFolder(home);
 }
 
-// The text of the player's user-dirs.dirs, or "" when there is none to read.
-// Opened without waiting, as a regular file only.
-std::string UserDirsText(const std::string& home) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string file;
-    if (config != nullptr && config[0] == '/')
-        file = AsFolder(config) + "user-dirs.dirs";
-    else if (!home.empty())
-        file = home + ".config/user-dirs.dirs";
-    else
-        return "";
-    ol::InputFile in;
-    std::string why;
-    if (!in.Open(file, 1 << 20, "user-dirs.dirs", why)) return "";
-    std::string text(in.Size(), '\0');
-    if (!in.Read(reinterpret_cast<unsigned char*>(&text[0]), text.size(), why)) return "";
-    return text;
+std::string PicturesFolderNow(const std::string& home) {
+    return PicturesFolderIn(UserDirsText(home), home);
 }
-
-}  // namespace
 
 ShotPlaces GameShotPlaces() {
     ShotPlaces places;
     const std::string exeDir = ol::ExecutableDir();
     if (IsInstalledFolder(exeDir)) {
-        places.folders = FallbackShotFolders(&places.noHome);
-        places.fallbacksAdded = true;
+        AddFallbacks(places);
     } else {
         places.folders.push_back(exeDir);
     }

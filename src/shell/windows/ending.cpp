@@ -38,6 +38,8 @@ bool StopRequested() { return stopRequested; }
 
 bool SuspendRequested() { return false; }
 
+bool ContinuedSince(unsigned long&) { return false; }
+
 void SuspendNow() {}
 
 void SetProgramName(const char*) {}

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ol/core/windows/Wide.h"
+#include "ol/core/File.h"
 #include "shell/problems.h"
 
 namespace {
@@ -44,6 +45,7 @@ void SayFailure(const std::string& line) {
 }
 
 std::string ProgramProblem() {
+    if (ol::OutOfDescriptors()) return "too many open files";
     if (allegro_error[0] != '\0') return allegro_error;
     return "Windows' graphics could not be started";
 }

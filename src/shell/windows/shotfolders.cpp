@@ -29,6 +29,14 @@ std::string PicturesFolder(std::string& why) {
 
 }  // namespace
 
+std::string HomeFolder(std::string& why) {
+    why = "";
+    return "";
+}
+
+// The known folder is asked as the places are made; it is not looked for again.
+std::string PicturesFolderNow(const std::string&) { return ""; }
+
 ShotPlaces GameShotPlaces() {
     ShotPlaces places;
     places.folders = FallbackShotFolders(&places.noHome);

@@ -559,3 +559,42 @@ TEST(DemoFileMutations, ReaderSurvivesThousandsOfDamagedDemos) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every Delta the frame counter measures, the reader plays: frames long and
+// short, a stop of eleven minutes between two of them (a frozen X server, a
+// process stopped and continued), each measured as the recorder would.
+TEST(DemoDeltaBound, EveryDeltaTheFrameCounterMeasuresIsRead) {
+    long now = 0;
+    ol::FpsCounter::SetClock([&now] { return now; });
+    ol::FpsCounter::Start(kRuleFrameRate);
+    Demo demo;
+    auto play = [&](int frames, long msPerFrame) {
+        for (int i = 0; i < frames; ++i) {
+            now += msPerFrame;
+            ol::FpsCounter::NewFrameStarted();
+            DemoFrame f;
+            f.delta = ol::FpsCounter::GetDeltaTime();
+            demo.frames.push_back(f);
+        }
+    };
+    play(60, 12);
+    now += 660 * 1000;
+    play(60, 12);
+    play(60, ol::FpsCounter::kStallMilliseconds);
+    play(60, ol::FpsCounter::kStallMilliseconds + 1);
+    play(60, 12);
+    ol::FpsCounter::SetClock({});
+    const std::vector<unsigned char> bytes = EncodeDemo(demo);
+    Demo read;
+    std::string error;
+    EXPECT_TRUE(ParseDemo(bytes.data(), bytes.size(), read, error)) << error;
+    float largest = 0.0f;
+    for (const DemoFrame& f : demo.frames) largest = std::max(largest, f.delta);
+    EXPECT_LE(largest, kDemoMaxDelta);
+    // The rate measured over ordinary frames after the stop is theirs.
+    EXPECT_NEAR(demo.frames.back().delta, kRuleFrameRate * 12 / 1000.0f, 1e-4);
+}
+
+}  // namespace

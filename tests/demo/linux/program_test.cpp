@@ -197,9 +197,9 @@ TEST_F(DemoProgram, ASecondRecordingOfANameBeingRecordedIsRefused) {
     for (int i = 0; i < 10; ++i) first.Add(frame);
     const Result r = RunDemo("record '" + target.string() + "'", "env -u DISPLAY");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Lines(r.err), std::vector<std::string>{"quorvane-demo: " + target.string() +
-                                                      ": cannot write " + target.string() +
-                                                      ".part: another program is writing it"});
+    EXPECT_EQ(Lines(r.err),
+              std::vector<std::string>{"quorvane-demo: " + target.string() + ": cannot write " +
+                                       target.string() + ".part: another program is writing it"});
     ASSERT_TRUE(first.Finish(error)) << error;
     Demo kept;
     ASSERT_TRUE(ReadDemo(target.string(), kept, error)) << error;

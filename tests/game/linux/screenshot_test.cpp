@@ -364,7 +364,8 @@ TEST(PicturesFolder, IsReadFromUserDirsAsTheFormatSays) {
         {"XDG_PICTURES_DIR=\"$HOME/a\x1b[2Jb\"\n", ""},
         {"XDG_PICTURES_DIR=\"$HOME/a\x7f\"\n", ""},
     };
-    for (const auto& [text, folder] : cases) EXPECT_EQ(PicturesFolderIn(text, home), folder) << text;
+    for (const auto& [text, folder] : cases)
+        EXPECT_EQ(PicturesFolderIn(text, home), folder) << text;
     // Without a home folder, only an absolute name stands.
     EXPECT_EQ(PicturesFolderIn("XDG_PICTURES_DIR=\"$HOME/Pics\"\n", ""), "");
     EXPECT_EQ(PicturesFolderIn("XDG_PICTURES_DIR=\"/srv/shots\"\n", ""), "/srv/shots/");
@@ -381,15 +382,16 @@ TEST_F(PlayerFolders, ComeFromTheUserDirsFileAndHome) {
     const std::string h = home.string() + "/";
     struct Case {
         const char* name;
-        const char* homeVar;          // nullptr: unset
-        const char* configVar;        // nullptr: unset
+        const char* homeVar;    // nullptr: unset
+        const char* configVar;  // nullptr: unset
         std::vector<std::string> folders;
-        const char* why;              // in the reason, "" for none
+        const char* why;  // in the reason, "" for none
     };
     const std::string rootS = root.string();
     const std::string homeS = home.string(), configS = config.string(),
                       fileS = (root / "a file").string(), goneS = (root / "gone").string(),
                       homeSlash = homeS + "/";
+    // clang-format off
     const Case cases[] = {
         {"pictures then home", homeS.c_str(), nullptr, {h + "Pics  2/", h}, ""},
         {"home with a slash", homeSlash.c_str(), nullptr, {h + "Pics  2/", h}, ""},
@@ -405,6 +407,7 @@ TEST_F(PlayerFolders, ComeFromTheUserDirsFileAndHome) {
         {"HOME unset, absolute pictures folder", nullptr, configS.c_str(), {"/srv/shots/"},
          "HOME is not set"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto set = [](const char* name, const char* value) {
@@ -450,6 +453,37 @@ TEST_F(PlayerFolders, TheGameFallsBackWhenItsFolderFails) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(Contains(lines[0], (home / "sshot.png").string())) << lines[0];
     ExpectPicture(home / "sshot.png");
+}
+
+// A pictures folder that was missing when the game started, not yet made or
+// not yet named in user-dirs.dirs, takes the screenshots from the first save
+// after it is there; until then they go home, said once.
+TEST_F(PlayerFolders, ThePicturesFolderMissingAtStartIsLookedForAgain) {
+    const struct {
+        const char* name;
+        bool namedAtStart;
+    } cases[] = {{"named, made later", true}, {"named and made later", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = root / c.name;
+        fs::create_directories(home / ".config");
+        setenv("HOME", home.c_str(), 1);
+        const auto name = [&] {
+            std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pics\"\n";
+        };
+        if (c.namedAtStart) name();
+        ShotPlaces places;
+        places.folders.push_back((root / "unwritable").string() + "/");
+        EXPECT_EQ(Save(places, 3, true).size(), 1u);
+        ExpectPicture(home / "sshot.png");
+        if (!c.namedAtStart) name();
+        fs::create_directory(home / "Pics");
+        const std::vector<std::string> lines = Save(places, 3, true);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(Contains(lines[0], (home / "Pics/sshot.png").string())) << lines[0];
+        ExpectPicture(home / "Pics/sshot.png");
+        ExpectNoPart(home / "Pics");
+    }
 }
 
 TEST(InstalledGame, IsToldByItsFolder) {

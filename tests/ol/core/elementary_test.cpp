@@ -113,8 +113,8 @@ TEST(Elementary, SinAndCosAtTheEdges) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {0.0, 0.0, 1.0},   {-0.0, -0.0, 1.0},  {1e-300, 1e-300, 1.0}, {0x1p-28, 0x1p-28, 1.0},
-        {5e-324, 5e-324, 1.0},
+        {0.0, 0.0, 1.0},         {-0.0, -0.0, 1.0},     {1e-300, 1e-300, 1.0},
+        {0x1p-28, 0x1p-28, 1.0}, {5e-324, 5e-324, 1.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ol::Sin(c.x), c.sin) << c.x;

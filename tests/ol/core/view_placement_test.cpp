@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct PlaceCase {
@@ -79,6 +81,7 @@ TEST(ChooseWindow, FullScreenTakesTheDesktopAndAScaleTheLargestThatFits) {
         ol::Presentation want;
         bool problem;
     };
+    // clang-format off
     const Case cases[] = {
         {"a plain window", 800, 600, {false, 1}, 2560, 1440, 800, 600, {false, 1}, false},
         {"-hi", 1024, 768, {false, 1}, 2560, 1440, 1024, 768, {false, 1}, false},
@@ -99,9 +102,10 @@ TEST(ChooseWindow, FullScreenTakesTheDesktopAndAScaleTheLargestThatFits) {
          false},
         {"-large, desktop unknown", 800, 600, {false, 1, true}, 0, 0, 800, 600, {false, 1, true},
          false},
-        {"a desktop smaller than the view", 800, 600, {false, 1}, 640, 480, 800, 600, {false, 1},
-         false},
+        {"a desktop smaller than the view: the view shrinks", 800, 600, {false, 1}, 640, 480, 640,
+         480, {false, 1}, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ol::WindowChoice got =
@@ -112,6 +116,140 @@ TEST(ChooseWindow, FullScreenTakesTheDesktopAndAScaleTheLargestThatFits) {
         EXPECT_EQ(got.presentation.scale, c.want.scale);
         EXPECT_EQ(got.presentation.large, c.want.large);
         EXPECT_EQ(!got.problem.empty(), c.problem) << got.problem;
+    }
+}
+
+TEST(DesktopScale, TheToolkitsSettingToTheNearestHalfStep) {
+    struct Case {
+        const char *gdk, *qt;
+        double dpi;
+        float want;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 0, 1.0f},                                    // nothing said
+        {nullptr, nullptr, 96, 1.0f},   {nullptr, nullptr, 192, 2.0f},  // a 4K laptop's
+        {nullptr, nullptr, 144, 1.5f},  {nullptr, nullptr, 120, 1.0f},  // 1.25: a tie goes down
+        {nullptr, nullptr, 125, 1.5f},  {nullptr, nullptr, 288, 3.0f},
+        {nullptr, nullptr, 72, 1.0f},                          // never below the view's own size
+        {nullptr, nullptr, 9600, 8.0f},                        // nor above eight
+        {"2", nullptr, 96, 2.0f},                              // GDK_SCALE before Xft.dpi
+        {"1", nullptr, 192, 1.0f},      {"2", "3", 96, 2.0f},  // and before QT_SCALE_FACTOR
+        {nullptr, "1.5", 192, 1.5f},                           // QT_SCALE_FACTOR before Xft.dpi
+        {nullptr, "1.75", 0, 1.5f},     {"", "", 192, 2.0f},   // set empty: unset
+        {"x2", "big", 144, 1.5f},                              // no number: unset
+        {"-2", "0", 144, 1.5f},         {nullptr, nullptr, -5, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.gdk ? c.gdk : "(unset)") + ", " + (c.qt ? c.qt : "(unset)") +
+                     ", " + std::to_string(c.dpi));
+        EXPECT_EQ(ol::DesktopScale(c.gdk, c.qt, c.dpi), c.want);
+    }
+}
+
+// On a desktop with a monitor, a work area, a frame and a scale: the window
+// and its frame fit the work area.
+TEST(ChooseWindow, AWindowAndItsFrameFitTheWorkAreaAtTheDesktopsScale) {
+    struct Case {
+        const char* name;
+        int viewW, viewH;
+        ol::Presentation asked;
+        ol::DesktopRoom room;
+        int wantW, wantH, wantScale;
+        bool shrunk;
+    };
+    const ol::Presentation plain{false, 1};
+    const ol::DesktopRoom uhd{3840, 2160, 3840, 2160, 2, 25, 2.0f};
+    const ol::DesktopRoom small{1366, 768, 1366, 768, 2, 25, 1.0f};
+    const Case cases[] = {
+        {"4K at 192 dpi: twice the view", 800, 600, plain, uhd, 1600, 1200, 1, false},
+        {"-hi there", 1024, 768, plain, uhd, 2048, 1536, 1, false},
+        {"-scale 3 wins over the desktop's", 800, 600, {false, 3}, uhd, 2400, 1800, 3, false},
+        {"at 1.5", 800, 600, plain, {1920, 1080, 1920, 1080, 2, 25, 1.5f}, 1200, 900, 1, false},
+        {"2 does not fit 1080 rows: 1.5 does",
+         800,
+         600,
+         plain,
+         {1920, 1080, 0, 0, 2, 25, 2.0f},
+         1200,
+         900,
+         1,
+         false},
+        {"3 on 2560x1440: 2 fits",
+         800,
+         600,
+         plain,
+         {2560, 1440, 2560, 1440, 2, 25, 3.0f},
+         1600,
+         1200,
+         1,
+         false},
+        {"panels take room: 2.5 falls to 2",
+         800,
+         600,
+         plain,
+         {2560, 1600, 2560, 1500, 2, 25, 2.5f},
+         1600,
+         1200,
+         1,
+         false},
+        {"-hi, 1366x768 with a title bar: shrunk", 1024, 768, plain, small, 990, 743, 1, true},
+        {"-hi, 1366x768 with a panel",
+         1024,
+         768,
+         plain,
+         {1366, 768, 1366, 740, 0, 0, 1.0f},
+         986,
+         740,
+         1,
+         true},
+        {"the view fits exactly",
+         1024,
+         768,
+         plain,
+         {1366, 768, 1366, 768, 0, 0, 1.0f},
+         1024,
+         768,
+         1,
+         false},
+        {"-scale 2, shrunk below the view", 1024, 768, {false, 2}, small, 990, 743, 1, true},
+        {"-scale 2 falls to 1 on a frame",
+         800,
+         600,
+         {false, 2},
+         {1600, 1200, 0, 0, 2, 25, 1.0f},
+         800,
+         600,
+         1,
+         false},
+        {"full screen has no frame", 1024, 768, {true, 1}, small, 1366, 768, 1, false},
+        {"-large keeps clear of a panel and the frame",
+         800,
+         600,
+         {false, 1, true},
+         {1366, 768, 1366, 700, 2, 25, 1.0f},
+         900,
+         675,
+         1,
+         false},
+        {"monitor unknown: as asked",
+         800,
+         600,
+         plain,
+         {0, 0, 0, 0, 0, 0, 2.0f},
+         800,
+         600,
+         1,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ol::WindowChoice got = ol::ChooseWindow(c.viewW, c.viewH, c.asked, c.room);
+        EXPECT_EQ(got.width, c.wantW);
+        EXPECT_EQ(got.height, c.wantH);
+        EXPECT_EQ(got.presentation.scale, c.wantScale);
+        EXPECT_EQ(got.presentation.fullScreen, c.asked.fullScreen);
+        EXPECT_EQ(got.shrunk, c.shrunk);
+        EXPECT_EQ(got.problem, "");
     }
 }
 
@@ -165,12 +303,14 @@ TEST(DrawsAtViewSize, OnlyAViewShownLargerOnASoftwareRendererOrAskedFast) {
         ol::ViewRect placed;
         bool want;
     };
+    // clang-format off
     const Case cases[] = {
         {D::Chosen, true, twice, true},   {D::Chosen, false, twice, false},
         {D::Crisp, true, twice, false},   {D::Fast, false, twice, true},
         {D::Chosen, true, same, false},   {D::Fast, true, same, false},
         {D::Fast, true, smaller, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.drawing)) + " software " +
                      std::to_string(c.software) + " width " + std::to_string(c.placed.width));

@@ -169,11 +169,27 @@ int LookAt(const std::string& path, bool& folder, const char*& kind) {
 
 int CanRead(const std::string& path, bool folder) {
     if (EmbeddedNul(path)) return EINVAL;
-    return access(path.c_str(), folder ? R_OK | X_OK : R_OK) == 0 ? 0 : errno;
+    if (access(path.c_str(), folder ? R_OK | X_OK : R_OK) != 0) return errno;
+    if (folder) return 0;
+    const int opened = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0) return errno;
+    close(opened);
+    return 0;
+}
+
+bool OutOfDescriptors() {
+    const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        close(probe);
+        return false;
+    }
+    return errno == EMFILE || errno == ENFILE;
 }
 
 bool Exists(const std::string& path) {
-    return !EmbeddedNul(path) && access(path.c_str(), F_OK) == 0;
+    if (EmbeddedNul(path)) return false;
+    if (access(path.c_str(), F_OK) == 0) return true;
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 }  // namespace ol

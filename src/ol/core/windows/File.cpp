@@ -198,6 +198,17 @@ int CreateNewFile(const std::string& path, std::string& why) {
         why = kBeingWritten;
         return -1;
     }
+    // A device's name (NUL, CON, COM1...) stands for the device in every
+    // folder, and cannot be removed: it is never opened for writing.
+    const HANDLE look = OpenToLookAt(wide);
+    if (look != INVALID_HANDLE_VALUE) {
+        const char* kind = KindOf(look);
+        CloseHandle(look);
+        if (kind != nullptr && std::strcmp(kind, "a folder, not a file") != 0) {
+            why = kind;
+            return -1;
+        }
+    }
     // A link is removed itself, never what it points to; a folder stays and
     // fails the creation below.
     if (!DeleteFileW(wide.c_str())) {
@@ -218,6 +229,13 @@ int CreateNewFile(const std::string& path, std::string& why) {
         why = std::strerror(folder ? EISDIR : ErrnoOf(e));
         return -1;
     }
+    // A device's name (NUL, CON, COM1...) opens the device whatever the
+    // folder: never written into.
+    if (const char* kind = KindOf(h)) {
+        CloseHandle(h);
+        why = kind;
+        return -1;
+    }
     const int fd = Adopt(h, _O_RDWR);
     if (fd < 0) {
         DeleteFileW(wide.c_str());
@@ -234,10 +252,10 @@ bool StillNamed(int fd, const char* path) {
     BY_HANDLE_FILE_INFORMATION a, b;
     // Wine forgets an open file's volume once the file is renamed (it reads
     // 0): the index, which it keeps, then stands alone.
-    const bool same = IdentityOf(named, a) && IdentityOf(HandleOf(fd), b) &&
-                      (a.dwVolumeSerialNumber == b.dwVolumeSerialNumber ||
-                       b.dwVolumeSerialNumber == 0) &&
-                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    const bool same =
+        IdentityOf(named, a) && IdentityOf(HandleOf(fd), b) &&
+        (a.dwVolumeSerialNumber == b.dwVolumeSerialNumber || b.dwVolumeSerialNumber == 0) &&
+        a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     CloseHandle(named);
     return same;
 }
@@ -334,10 +352,15 @@ int CanRead(const std::string& path, bool folder) {
     return 0;
 }
 
+bool OutOfDescriptors() { return false; }
+
 bool Exists(const std::string& path) {
     std::wstring wide;
-    return !EmbeddedNul(path) && Widen(path, wide) &&
-           GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (EmbeddedNul(path) || !Widen(path, wide)) return false;
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD e = GetLastError();
+    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND && e != ERROR_INVALID_NAME &&
+           e != ERROR_BAD_PATHNAME && e != ERROR_DIRECTORY;
 }
 
 }  // namespace ol

@@ -3,6 +3,7 @@
 #include <winalleg.h>
 
 #include "ol/gl/Desktop.h"
+#include "ol/gl/DesktopFacts.h"
 
 namespace ol {
 namespace backend {
@@ -81,13 +82,6 @@ bool PointerInWindow(int width, int height, int& x, int& y) {
     return true;
 }
 
-void AllowResizing(int, int) {
-    const HWND window = win_get_window();
-    if (window == nullptr) return;
-    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    SetWindowLongPtrW(window, GWL_STYLE, style | WS_THICKFRAME | WS_MAXIMIZEBOX);
-}
-
 bool CoversOutput() { return covering; }
 
 // A borderless window over the whole monitor, no mode switch; back to a
@@ -111,6 +105,89 @@ void AskToCover(bool on, int width, int height) {
     AdjustWindowRect(&r, static_cast<DWORD>(style), FALSE);
     SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+// A monitor as the desktop has it: where it stands, its size.
+RootArea AreaOf(const RECT& r) {
+    RootArea area;
+    area.x = r.left;
+    area.y = r.top;
+    area.width = r.right - r.left;
+    area.height = r.bottom - r.top;
+    return area;
+}
+
+bool PointerMonitor(RootArea& monitor) {
+    POINT p;
+    if (!GetCursorPos(&p)) return false;
+    monitor = MonitorHolding(p.x, p.y);
+    return monitor.width > 0 && monitor.height > 0;
+}
+
+RootArea MonitorHolding(int x, int y) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR on = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
+    return GetMonitorInfoW(on, &info) ? AreaOf(info.rcMonitor) : RootArea();
+}
+
+bool FramePlace(int& x, int& y) {
+    RECT r;
+    const HWND window = win_get_window();
+    if (window == nullptr || !GetWindowRect(window, &r)) return false;
+    x = r.left;
+    y = r.top;
+    return true;
+}
+
+// The monitor, its work area (without the task bar) and what a window's
+// frame adds, at the desktop's scale of 1.
+DesktopRoom RoomOn(const RootArea& monitor) {
+    DesktopRoom room;
+    room.monitorW = monitor.width;
+    room.monitorH = monitor.height;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR on =
+        MonitorFromPoint(POINT{monitor.x + monitor.width / 2, monitor.y + monitor.height / 2},
+                         MONITOR_DEFAULTTONEAREST);
+    if (GetMonitorInfoW(on, &info)) {
+        room.workW = info.rcWork.right - info.rcWork.left;
+        room.workH = info.rcWork.bottom - info.rcWork.top;
+    }
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    room.frameW = frame.right - frame.left;
+    room.frameH = frame.bottom - frame.top;
+    return room;
+}
+
+// The player and Windows may size the window (the smallest size is left to
+// Windows here); at covers a full screen's monitor at once.
+void MapWithHints(int, int, const RootArea* at) {
+    const HWND window = win_get_window();
+    RECT before;
+    if (window == nullptr || !GetClientRect(window, &before)) return;
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE, style | WS_THICKFRAME | WS_MAXIMIZEBOX);
+    if (at != nullptr) {
+        SetWindowLongPtrW(window, GWL_STYLE, (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
+        SetWindowPos(window, HWND_TOP, at->x, at->y, at->width, at->height,
+                     SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        covering = true;
+        return;
+    }
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    // The new frame may take its room from the client area (as Wine's does):
+    // the window grows by what the client area lost, which keeps its size.
+    RECT outer, client;
+    if (!GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return;
+    const int lostW = (before.right - before.left) - (client.right - client.left);
+    const int lostH = (before.bottom - before.top) - (client.bottom - client.top);
+    if (lostW == 0 && lostH == 0) return;
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + lostW,
+                 outer.bottom - outer.top + lostH, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace backend

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "ol/core/Util.h"
-#include "ol/gl/Backend.h"
+#include "ol/gl/Desktop.h"
 
 namespace ol {
 namespace backend {
@@ -32,7 +32,6 @@ void PauseBeforeRetry(int attempt) { Sleep(20u * static_cast<unsigned>(attempt))
 // wglGetProcAddress knows only what OpenGL 1.1 lacks; opengl32.dll itself
 // exports the rest.
 void* GlProc(const char* name) {
-    if (OffscreenLive()) return OffscreenProc(name);
     PROC proc = wglGetProcAddress(name);
     const auto at = reinterpret_cast<intptr_t>(proc);
     if (at == 0 || at == 1 || at == 2 || at == 3 || at == -1) {

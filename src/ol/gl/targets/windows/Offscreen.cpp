@@ -1,18 +1,9 @@
 // The off-screen surface needs EGL's surfaceless platform, which Windows'
-// OpenGL does not have: it never opens, and its target is the headless one.
+// OpenGL does not have.
 #include "ol/Offscreen.h"
 #include "ol/core/Util.h"
-#include "ol/gl/targets/Target.h"
 
 namespace ol {
-
-namespace backend {
-
-bool OffscreenLive() { return false; }
-void* OffscreenProc(const char*) { return nullptr; }
-FrameTarget& OffscreenTarget() { return NoTarget(); }
-
-}  // namespace backend
 
 OffscreenSurface::~OffscreenSurface() { Close(); }
 

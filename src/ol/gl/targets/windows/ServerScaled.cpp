@@ -1,4 +1,4 @@
-// No X server beside the game: a software renderer's view is scaled by GL.
+// No X server to scale the view's frame: GL scales it.
 #include "ol/gl/targets/Target.h"
 
 namespace ol {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ol/gl/Backend.h"
+#include "ol/gl/DesktopFacts.h"
 
 namespace ol {
 namespace backend {
@@ -78,11 +79,17 @@ Ewmh AskManager(Display* d) {
 bool coveredByUs = false;
 int uncoveredX = 0, uncoveredY = 0;
 
+// Where a managed window's frame stood as it went full screen: it goes back
+// there, as managers do not all remember it.
+bool placeKept = false;
+int keptX = 0, keptY = 0;
+
 // Asks for full screen (or its end), without waiting for the answer. With
 // the display locked.
 void RequestCover(Display* d, Window w, const Ewmh& e, bool on, int width, int height) {
     const Window root = RootWindow(d, _xwin.screen);
     if (e.managed) {
+        if (on && !PropertyHasAtom(d, w, e.state, e.full)) placeKept = FramePlace(keptX, keptY);
         XEvent msg = {};
         msg.xclient.type = ClientMessage;
         msg.xclient.window = w;
@@ -94,16 +101,23 @@ void RequestCover(Display* d, Window w, const Ewmh& e, bool on, int width, int h
         XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &msg);
         // A window born full screen has no smaller size for the manager to
         // go back to.
-        if (!on) XResizeWindow(d, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!on && placeKept)
+            XMoveResizeWindow(d, w, keptX, keptY, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height));
+        else if (!on)
+            XResizeWindow(d, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
     } else if (on) {
-        // Nobody manages windows: one at the top-left corner of the root's
-        // size is the whole output already.
+        // Nobody manages windows: one of the monitor's place and size covers
+        // it, the monitor that holds the window's middle.
         XWindowAttributes a = {};
-        if (!coveredByUs && XGetWindowAttributes(d, w, &a) != 0) {
+        if (XGetWindowAttributes(d, w, &a) == 0) return;
+        if (!coveredByUs) {
             uncoveredX = a.x;
             uncoveredY = a.y;
         }
-        XMoveResizeWindow(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        const RootArea m = MonitorHolding(a.x + a.width / 2, a.y + a.height / 2);
+        XMoveResizeWindow(d, w, m.x, m.y, static_cast<unsigned>(m.width),
+                          static_cast<unsigned>(m.height));
         XRaiseWindow(d, w);
         coveredByUs = true;
     } else {
@@ -146,7 +160,7 @@ void CoverOutput(int& width, int& height) {
     const Ewmh e = AskManager(d);
     const bool managed = e.managed;
     const Atom state = e.state, full = e.full;
-    coveredByUs = false;
+    coveredByUs = placeKept = false;
     uncoveredX = uncoveredY = 0;
     RequestCover(d, w, e, true, width, height);
     XSync(d, False);
@@ -235,21 +249,6 @@ bool PointerInWindow(int width, int height, int& x, int& y) {
     if (!XQueryPointer(watch, watched, &root, &child, &rootX, &rootY, &x, &y, &buttons))
         return false;
     return x >= 0 && y >= 0 && x < width && y < height;
-}
-
-void AllowResizing(int minW, int minH) {
-    Display* d = _xwin.display;
-    if (d == nullptr || _xwin.window == None) return;
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints == nullptr) return;
-    hints->flags = PMinSize;
-    hints->min_width = minW;
-    hints->min_height = minH;
-    XLOCK();
-    XSetWMNormalHints(d, _xwin.window, hints);
-    XFlush(d);
-    XUNLOCK();
-    XFree(hints);
 }
 
 bool CoversOutput() {

@@ -149,7 +149,10 @@ bool ConnectScaler(Scaler& s) {
     s.d = XOpenDisplay(name.c_str());
     int event = 0, error = 0, major = 0, minor = 0;
     Bool pixmaps = False;
-    if (s.d == nullptr || !XShmQueryVersion(s.d, &major, &minor, &pixmaps) ||
+    // Asked for by name first: Xlib's own query prints a line where it is missing.
+    int opcode = 0, shmEvent = 0, shmError = 0;
+    if (s.d == nullptr || !XQueryExtension(s.d, "MIT-SHM", &opcode, &shmEvent, &shmError) ||
+        !XShmQueryVersion(s.d, &major, &minor, &pixmaps) ||
         !XRenderQueryExtension(s.d, &event, &error)) {
         if (s.d != nullptr) XCloseDisplay(s.d);
         s.d = nullptr;
