@@ -9,6 +9,8 @@ endif()
 # Every program stands alone: the C and C++ runtimes and the threads library
 # are linked in, so no DLL goes beside it.
 add_link_options(-static)
+# No link time in the programs' headers: the same commit gives the same files.
+add_link_options(-Wl,--no-insert-timestamp)
 # UTF-8 file names, Unicode window calls, and no min/max macros from windows.h.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
 

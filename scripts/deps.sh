@@ -11,13 +11,17 @@ packages=(g++ cmake ninja-build pkg-config
 if [ "${1:-game}" = package ] || [ "${1:-game}" = test ]; then
   packages+=(dpkg-dev)
 fi
+# The Windows installer and zip (scripts/windows_package.sh).
+if [ "${1:-game}" = windows ] || [ "${1:-game}" = test ]; then
+  packages+=(nsis zip unzip)
+fi
 if [ "${1:-game}" = test ]; then
   # clang and its runtimes build the libFuzzer targets (fuzz/).
   # XTEST and DAMAGE: window tests press keys, the key latency benchmark times them.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev libxdamage-dev
              lintian desktop-file-utils appstream man-db file clang libclang-rt-dev
              openbox icewm weston xwayland dbus-daemon x11-utils x11-xserver-utils devscripts
-             python3-debian ccache clang-format)
+             python3-debian ccache clang-format imagemagick)
   # The Windows build: its cross compiler, and Wine to run what it builds.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi

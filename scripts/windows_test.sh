@@ -8,12 +8,16 @@
 #     runs the tests that need no window under Wine (ctest), then checks that
 #     the Windows and the Linux programs replay every committed demo and a
 #     soak to the same digests, and that a soak demo the Windows program
-#     recorded replays on Linux to its own digest: one "ok: ..." or
-#     "FAIL: ..." line each.
+#     recorded replays on Linux to its own digest; beside those, the game in
+#     a window on a display of its own (scripts/windows_window_test.sh) and
+#     the installer and zip (scripts/test_windows_package.sh): one "ok: ..."
+#     or "FAIL: ..." line each.
 # Wine's prefix is made once (wineboot) per Wine version in the cache, and
 # each build folder runs in a copy of its own, its files linked to the
 # cache's: programs of two clones' runs never meet in one Wine server.
-# Console programs need no display.
+# Console programs need no display. The windowed tests and the installer run
+# in one more copy, made for the run: Wine's desktop keeps the X display its
+# first windowed program had.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 step=${1:?build or test}
@@ -44,16 +48,20 @@ prepare_wine() {
   ) 9>"$cache/wine.lock"
   [ -f "$template/system.reg" ] || { echo "FAIL: wineboot made no Wine prefix"; return 1; }
   [ -f "$WINEPREFIX/system.reg" ] && [ ! "$template/system.reg" -nt "$WINEPREFIX/.made" ] && return 0
-  rm -rf "$WINEPREFIX"
-  # The registry is copied (Wine rewrites it), the rest linked; where the
-  # cache lies on another file system, all of it is copied.
-  cp -al "$template" "$WINEPREFIX" 2>/dev/null || cp -a "$template" "$WINEPREFIX" || return 1
-  local reg
+  copy_prefix "$WINEPREFIX"
+}
+
+# The registry is copied (Wine rewrites it), the rest linked; where the
+# cache lies on another file system, all of it is copied.
+copy_prefix() {
+  local to=$1 reg
+  rm -rf "$to"
+  cp -al "$template" "$to" 2>/dev/null || cp -a "$template" "$to" || return 1
   for reg in "$template"/*.reg; do
-    rm -f "$WINEPREFIX/${reg##*/}"
-    cp "$reg" "$WINEPREFIX/"
+    rm -f "$to/${reg##*/}"
+    cp "$reg" "$to/"
   done
-  touch "$WINEPREFIX/.made"
+  touch "$to/.made"
 }
 
 if [ "$step" = build ]; then
@@ -79,6 +87,18 @@ prepare_wine || exit 1
 # ends, rather than one started and stopped around each of them.
 wineserver -p20 >/dev/null 2>&1
 status=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(
+  export WINEPREFIX="$work/prefix"
+  copy_prefix "$WINEPREFIX" || { echo "FAIL: no Wine prefix for the windowed tests"; exit 1; }
+  windowed_status=0
+  "$root/scripts/windows_window_test.sh" "$dir" "$linux" || windowed_status=1
+  QV_WINEPREFIX="$WINEPREFIX" "$root/scripts/test_windows_package.sh" "$dir" 2>&1 || windowed_status=1
+  wineserver -k
+  exit $windowed_status
+) >"$work/windowed.log" 2>&1 &
+windowed=$!
 ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300 || status=1
 
 windows_demo() { "$wine" "$dir/quorvane-demo.exe" "$@"; }
@@ -100,8 +120,6 @@ for demo in "$root"/tests/demo/*.qvd "$root"/bench/*.qvd; do
     "$(linux_demo play "$demo" --headless | digest)"
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 soak=(soak --frames 30000 --seed 7 --headless)
 windows_soak=$(windows_demo "${soak[@]}" --demo "$work/windows.qvd" | digest)
 check "a soak of 30000 frames plays alike" "$windows_soak" \
@@ -116,4 +134,6 @@ else
   echo "FAIL: the soak's demos differ between Windows and Linux"
   status=1
 fi
+wait "$windowed" || status=1
+cat "$work/windowed.log"
 exit $status

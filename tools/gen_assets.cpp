@@ -1,7 +1,8 @@
 // Draws every image the game loads, from code, into the directory given on
-// the command line (with --icons first, the menu icons instead). The output is
-// the same on every run: shapes are maths, and the few scattered details come
-// from a private generator with a fixed seed.
+// the command line (with --icons first, the menu icons instead; with --ico,
+// the Windows programs' icon file). The output is the same on every run:
+// shapes are maths, and the few scattered details come from a private
+// generator with a fixed seed.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -627,12 +628,74 @@ int DrawIcons(const std::string& out) {
     return failed ? 1 : 0;
 }
 
+bool ReadWhole(const std::string& name, std::vector<unsigned char>& bytes) {
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) return false;
+    unsigned char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+void PutLe(std::vector<unsigned char>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// The Windows program's icon: the menu icon in the sizes Windows shows, each
+// kept as a PNG inside the .ico (an entry Windows reads since Vista).
+int DrawIco(const std::string& name) {
+    const int sizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+    std::vector<std::vector<unsigned char>> images;
+    for (int size : sizes) {
+        const std::string part = name + "." + std::to_string(size) + ".png";
+        Icon(part, size);
+        images.emplace_back();
+        const bool read = ReadWhole(part, images.back());
+        std::remove(part.c_str());
+        if (failed || !read) {
+            std::fprintf(stderr, "gen_assets: cannot draw the %d-pixel icon for '%s'\n", size,
+                         name.c_str());
+            return 1;
+        }
+    }
+    std::vector<unsigned char> out;
+    PutLe(out, 0, 2);  // reserved
+    PutLe(out, 1, 2);  // an icon
+    PutLe(out, static_cast<uint32_t>(images.size()), 2);
+    uint32_t at = 6 + 16 * static_cast<uint32_t>(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int size = sizes[i];
+        PutLe(out, size >= 256 ? 0 : size, 1);  // 0 stands for 256
+        PutLe(out, size >= 256 ? 0 : size, 1);
+        PutLe(out, 0, 1);   // no palette
+        PutLe(out, 0, 1);   // reserved
+        PutLe(out, 1, 2);   // planes
+        PutLe(out, 32, 2);  // bits a pixel
+        PutLe(out, static_cast<uint32_t>(images[i].size()), 4);
+        PutLe(out, at, 4);
+        at += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    FILE* f = std::fopen(name.c_str(), "wb");
+    const bool ok = f != nullptr && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (f != nullptr && std::fclose(f) != 0) return 1;
+    if (!ok) {
+        std::fprintf(stderr, "gen_assets: cannot write '%s'\n", name.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--icons") return DrawIcons(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--ico") return DrawIco(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR | --icons ICONDIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR | --icons ICONDIR | --ico FILE.ico\n", argv[0]);
         return 2;
     }
     const std::string out = argv[1];

@@ -12,16 +12,9 @@ namespace {
 
 std::string failPrefix = "quorvane: ";
 
-std::string DisplayName() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr ? display : "";
-}
-
 }  // namespace
 
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", OnOneLine(failPrefix + what).c_str());
-}
+void Fail(const std::string& what) { SayFailure(OnOneLine(failPrefix + what)); }
 
 std::string OnOneLine(const std::string& text) {
     std::string line;
@@ -40,13 +33,6 @@ std::string OnOneLine(const std::string& text) {
 void Note(const std::string& what) { Fail(what); }
 
 void SetFailPrefix(const std::string& prefix) { failPrefix = prefix; }
-
-std::string ProgramProblem() {
-    if (DisplayName().empty()) return "no X display (DISPLAY is not set)";
-    if (ol::OutOfDescriptors()) return "too many open files";
-    if (allegro_error[0] != '\0') return allegro_error;
-    return "the X display '" + DisplayName() + "' cannot be reached";
-}
 
 std::string ScreenProblem() {
     if (ol::OutOfDescriptors()) return "too many open files";

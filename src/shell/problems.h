@@ -13,7 +13,10 @@ std::string OnOneLine(const std::string& text);
 // What Fail and Note put first from now on, e.g. a program name and the file
 // it was given.
 void SetFailPrefix(const std::string& prefix);
-// Why Allegro could not start: nearly always the X display.
+// The system's way of telling the player one line (shell/linux/failures.cpp,
+// shell/windows/failures.cpp).
+void SayFailure(const std::string& line);
+// Why Allegro could not start: on X nearly always the display.
 std::string ProgramProblem();
 // Why a screen mode could not be set.
 std::string ScreenProblem();

@@ -1,6 +1,6 @@
 # Fails unless every source in COMMANDS (a compile_commands.json) is compiled
 # with contraction off and without fast-math: the rules' floats must round the
-# same on every machine.
+# same on every machine. Resource scripts (.rc) hold no code and are left out.
 file(READ ${COMMANDS} json)
 string(JSON count LENGTH "${json}")
 if(count EQUAL 0)
@@ -10,6 +10,10 @@ math(EXPR last "${count} - 1")
 set(faults 0)
 foreach(i RANGE ${last})
   string(JSON file GET "${json}" ${i} file)
+  if(file MATCHES "\\.rc$")
+    math(EXPR count "${count} - 1")
+    continue()
+  endif()
   string(JSON command ERROR_VARIABLE no_command GET "${json}" ${i} command)
   if(no_command)
     string(JSON command GET "${json}" ${i} arguments)

@@ -166,7 +166,8 @@ DesktopRoom RoomOn(const RootArea& monitor) {
 // Windows here); at covers a full screen's monitor at once.
 void MapWithHints(int, int, const RootArea* at) {
     const HWND window = win_get_window();
-    if (window == nullptr) return;
+    RECT before;
+    if (window == nullptr || !GetClientRect(window, &before)) return;
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     SetWindowLongPtrW(window, GWL_STYLE, style | WS_THICKFRAME | WS_MAXIMIZEBOX);
     if (at != nullptr) {
@@ -178,6 +179,15 @@ void MapWithHints(int, int, const RootArea* at) {
     }
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    // The new frame may take its room from the client area (as Wine's does):
+    // the window grows by what the client area lost, which keeps its size.
+    RECT outer, client;
+    if (!GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return;
+    const int lostW = (before.right - before.left) - (client.right - client.left);
+    const int lostH = (before.bottom - before.top) - (client.bottom - client.top);
+    if (lostW == 0 && lostH == 0) return;
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + lostW,
+                 outer.bottom - outer.top + lostH, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace backend

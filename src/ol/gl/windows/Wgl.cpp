@@ -41,14 +41,47 @@ void* GlProc(const char* name) {
     return reinterpret_cast<void*>(proc);
 }
 
-// One swap per display refresh, through WGL_EXT_swap_control.
+// Whether swaps wait for the display: a few of a cleared frame, timed. A
+// driver may take the interval and not keep it (Wine on a server with no
+// swap control; a control panel's "vertical sync off"), and a game paced by
+// such swaps would run at hundreds of frames a second.
+bool SwapsWait() {
+    const HDC dc = wglGetCurrentDC();
+    LARGE_INTEGER frequency, start, end;
+    if (dc == nullptr || !QueryPerformanceFrequency(&frequency)) return false;
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glClearColor(0, 0, 0, 1);
+    constexpr int kSwaps = 4;
+    glClear(GL_COLOR_BUFFER_BIT);
+    SwapBuffers(dc);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < kSwaps; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        SwapBuffers(dc);
+    }
+    glFinish();
+    QueryPerformanceCounter(&end);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    const double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+    // Faster than 400 a second is no display's refresh.
+    return seconds >= kSwaps / 400.0;
+}
+
+// One swap per display refresh, through WGL_EXT_swap_control, where the
+// swaps are then seen to wait.
 bool RequestSwapSync() {
     using Fn = BOOL(WINAPI*)(int);
-    if (auto fn = reinterpret_cast<Fn>(GlProc("wglSwapIntervalEXT"))) {
-        if (fn(1)) return true;
+    auto fn = reinterpret_cast<Fn>(GlProc("wglSwapIntervalEXT"));
+    if (fn == nullptr || !fn(1)) {
+        Note("the driver offers no swap control; frames are not synchronised to the display");
+        return false;
     }
-    Note("the driver offers no swap control; frames are not synchronised to the display");
-    return false;
+    if (!SwapsWait()) {
+        Note("the driver takes a swap interval but does not wait for the display");
+        return false;
+    }
+    return true;
 }
 
 void KeepDriverLoaded() {}
