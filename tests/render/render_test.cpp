@@ -16,11 +16,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -322,6 +324,38 @@ struct OnTerminal {
     int status = -1;
 };
 
+// Holds a process still for most of each tenth of a second while it lives:
+// a render then lasts as many seconds as a long one, its pace as steady,
+// for a fifth of the work.
+class Throttle {
+public:
+    explicit Throttle(pid_t child) : thread([this, child] { Run(child); }) {}
+    ~Throttle() {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            ended = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+private:
+    void Run(pid_t child) {
+        const auto over = [this] { return ended; };
+        std::unique_lock<std::mutex> hold(mutex);
+        while (!wake.wait_for(hold, std::chrono::milliseconds(20), over)) {
+            kill(child, SIGSTOP);
+            wake.wait_for(hold, std::chrono::milliseconds(80), over);
+            kill(child, SIGCONT);
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ended = false;
+    std::thread thread;
+};
+
 OnTerminal RenderOnATerminal(const std::string& demo, const std::string& video,
                              const char* term) {
     OnTerminal t;
@@ -341,10 +375,14 @@ OnTerminal RenderOnATerminal(const std::string& demo, const std::string& video,
         _exit(127);
     }
     close(side);
-    char buffer[256];
-    ssize_t n;
-    // The terminal's far end reads until the program's end closes it.
-    while ((n = read(terminal, buffer, sizeof buffer)) > 0) t.seen.append(buffer, n);
+    {
+        // Held to the end: the child is reaped, and its id free, only after.
+        const Throttle slowed(child);
+        char buffer[256];
+        ssize_t n;
+        // The terminal's far end reads until the program's end closes it.
+        while ((n = read(terminal, buffer, sizeof buffer)) > 0) t.seen.append(buffer, n);
+    }
     close(terminal);
     int status = 0;
     if (waitpid(child, &status, 0) == child && WIFEXITED(status)) t.status = WEXITSTATUS(status);
@@ -352,9 +390,10 @@ OnTerminal RenderOnATerminal(const std::string& demo, const std::string& video,
 }
 
 // On a terminal, one line redrawn in place, wiped before the program ends;
-// the time left is shown once the pace holds, which takes a few seconds' work.
+// the time left is shown once the pace holds, which takes a few seconds (the
+// throttled render lasts several).
 TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
-    const std::string demo = Write("long.qvd", ShortDemo(2400));
+    const std::string demo = Write("long.qvd", ShortDemo(200));
     const std::string video = (dir / "long.webm").string();
     const OnTerminal t = RenderOnATerminal(demo, video, "xterm");
     const std::string& seen = t.seen;
@@ -368,9 +407,10 @@ TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
 }
 
 // A terminal that cannot wipe a line gets whole lines, a few of them, and no
-// control sequence.
+// control sequence. The throttled render lasts long enough for far more than
+// eleven of the progress's samples.
 TEST_F(Render, ADumbTerminalSeesPlainLines) {
-    const std::string demo = Write("short.qvd", ShortDemo(600));
+    const std::string demo = Write("short.qvd", ShortDemo(200));
     for (const char* term : {"dumb", ""}) {
         SCOPED_TRACE(std::string("TERM=") + term);
         const std::string video = (dir / "short.webm").string();
