@@ -2,6 +2,7 @@
 // FFmpeg's libraries holds what play shows, for as long as the run was played;
 // a render stopped or failing leaves no video under its name.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -550,20 +551,32 @@ std::string ReadText(const std::string& path) {
 }
 
 // Holds the render still once its .part file has frames in it, so that the
-// test acts on the file at a moment the render cannot finish in.
+// test acts on the file at a moment the render cannot finish in. Each change
+// in the .part's folder wakes the wait; the render's end, too.
 bool StopOnceBegun(pid_t child, const std::string& part) {
-    for (int i = 0; i < 6000; ++i) {
-        std::error_code e;
-        if (fs::file_size(part, e) > 4096 && !e) {
-            kill(child, SIGSTOP);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    const std::string folder = fs::path(part).parent_path().string();
+    bool stopped = false;
+    if (inotify_add_watch(watch, folder.c_str(),
+                          IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_DELETE) >= 0) {
+        for (;;) {
+            std::error_code e;
+            if (fs::file_size(part, e) > 4096 && !e) {
+                kill(child, SIGSTOP);
+                int status = 0;
+                stopped = waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+                break;
+            }
             int status = 0;
-            return waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+            if (waitpid(child, &status, WNOHANG) != 0) break;
+            pollfd ready{watch, POLLIN, 0};
+            alignas(inotify_event) char events[4096];
+            if (poll(&ready, 1, 1000) > 0 && read(watch, events, sizeof events) < 0) break;
         }
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) != 0) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+    close(watch);
+    return stopped;
 }
 
 int EndOf(pid_t child) {
@@ -573,11 +586,19 @@ int EndOf(pid_t child) {
     return WEXITSTATUS(status);
 }
 
+// Each frame shown for a second: the WebM's first cluster, five seconds of
+// video, reaches the .part file after a fraction of a second's work.
+Demo SecondLongFrames(int frames) {
+    Demo demo = ShortDemo(frames);
+    for (DemoFrame& f : demo.frames) f.delta = 85.0f;
+    return demo;
+}
+
 // A second writer that takes the .part's name during the render (here the
 // test, marking its file as being written as a render does) keeps its file,
 // and the video already under the name stays.
 TEST_F(Render, APartFileTakenOverMeanwhileIsNeverRenamedOverTheVideo) {
-    const std::string demo = Write("long.qvd", ShortDemo(600));
+    const std::string demo = Write("long.qvd", SecondLongFrames(10));
     const std::string video = (dir / "v.webm").string();
     const std::string part = video + ".part";
     const std::string err = (dir / "err.txt").string();
@@ -602,7 +623,7 @@ TEST_F(Render, APartFileTakenOverMeanwhileIsNeverRenamedOverTheVideo) {
 
 // A .part removed mid-render, or its whole folder, is said to have kept nothing.
 TEST_F(Render, APartFileOrFolderRemovedMeanwhileIsSaidToHaveKeptNothing) {
-    const std::string demo = Write("long.qvd", ShortDemo(600));
+    const std::string demo = Write("long.qvd", SecondLongFrames(10));
     for (const bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "the folder" : "the file");
         const fs::path sub = dir / "sub";
