@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -155,9 +156,11 @@ size_t GameFrameAt(const Demo& demo, double seconds) {
     return shown;
 }
 
-class LastFrame : public ol::FrameTaker {
+// The frames kept, in the order they were drawn.
+class KeptFrames : public ol::FrameTaker {
 public:
     void Take(const unsigned char* rows, int width, int height) override {
+        Picture& picture = pictures.emplace_back();
         picture.width = width;
         picture.height = height;
         picture.rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -166,13 +169,14 @@ public:
                         rows + static_cast<size_t>(height - 1 - y) * width * 4,
                         static_cast<size_t>(width) * 4);
     }
-    Picture picture;
+    std::vector<Picture> pictures;
 };
 
-// The picture the kit draws, off-screen, for game frame `index` of the demo,
-// replayed here with the frame counter read at play's pace.
-Picture DrawnHere(const Demo& demo, size_t index) {
-    LastFrame taker;
+// The pictures the kit draws, off-screen, for game frames `first` and `second`
+// (later) of the demo, replayed here once with the frame counter read at
+// play's pace.
+std::pair<Picture, Picture> DrawnHere(const Demo& demo, size_t first, size_t second) {
+    KeptFrames taker;
     ol::OffscreenSurface surface;
     if (!surface.Open(demo.header.width, demo.header.height, 1, &taker)) return {};
     if (!InitOffscreen(demo.header.width, demo.header.height, demo.header.seed)) return {};
@@ -183,16 +187,17 @@ Picture DrawnHere(const Demo& demo, size_t index) {
     ReplayFeed feed(demo.frames);
     LoopState loop;
     loop.feed = &feed;
-    while (Game && feed.Played() <= index) {
+    while (Game && feed.Played() <= second) {
         played += ShownSeconds(demo.frames[feed.Played()].delta);
         ms = static_cast<long>(played * 1000.0);
-        surface.KeepFrame(feed.Played() == index);
+        surface.KeepFrame(feed.Played() == first || feed.Played() == second);
         RunFrame(loop);
     }
     surface.Close();
     ol::FpsCounter::SetClock(nullptr);
     Exit();
-    return taker.picture;
+    if (taker.pictures.size() != 2) return {};
+    return {taker.pictures[0], taker.pictures[1]};
 }
 
 double Psnr(const Picture& a, const Picture& b) {
@@ -257,12 +262,12 @@ TEST_F(Render, TheCommittedDemoBecomesAVideoOfItsPlayedTimeShowingWhatPlayShows)
     ASSERT_EQ(v.wanted.width, demo.header.width);
 
     const size_t index = GameFrameAt(demo, probe / 60.0);
-    const Picture drawn = DrawnHere(demo, index);
+    const auto [drawn, later] = DrawnHere(demo, index, index + 6);
     ASSERT_EQ(drawn.width, demo.header.width);
     const double psnr = Psnr(v.wanted, drawn);
     EXPECT_GE(psnr, 35.0) << "video frame " << probe << ", game frame " << index;
     // A neighbouring game frame differs clearly: the comparison can tell them apart.
-    const Picture later = DrawnHere(demo, index + 6);
+    ASSERT_EQ(later.width, demo.header.width);
     EXPECT_LT(Psnr(v.wanted, later), psnr - 3.0);
 }
 
@@ -783,11 +788,12 @@ TEST_F(Render, AnMp4NameMakesAnH264VideoOfTheSameFrames) {
     EXPECT_EQ(m.frames, std::lround(PlayedSeconds(demo) * 60.0));
     EXPECT_NEAR(m.seconds, w.seconds, 0.5 / 60.0);
     const size_t index = GameFrameAt(demo, probe / 60.0);
-    const Picture drawn = DrawnHere(demo, index);
+    const auto [drawn, later] = DrawnHere(demo, index, index + 6);
     ASSERT_EQ(m.wanted.width, drawn.width);
     const double psnr = Psnr(m.wanted, drawn);
     EXPECT_GE(psnr, 32.0);
-    EXPECT_LT(Psnr(m.wanted, DrawnHere(demo, index + 6)), psnr - 3.0);
+    ASSERT_EQ(later.width, drawn.width);
+    EXPECT_LT(Psnr(m.wanted, later), psnr - 3.0);
     EXPECT_GT(fs::file_size(fine), fs::file_size(coarse) * 3 / 2);
 }
 
