@@ -767,13 +767,17 @@ TEST_F(Render, AStopEndsTheEncodingWithinAFrame) {
 TEST_F(Render, AnMp4NameMakesAnH264VideoOfTheSameFrames) {
     const Demo demo = ShortDemo(240, true);
     const std::string path = Write("short.qvd", demo);
+    // The quality's way round shows in a second of video as in more.
+    const std::string brief = Write("brief.qvd", ShortDemo(85));
     const std::string webm = (dir / "short.webm").string();
     const std::string mp4 = (dir / "short.MP4").string();
     const std::string fine = (dir / "fine.mp4").string();
     const std::string coarse = (dir / "coarse.mp4").string();
-    for (const std::string& to : {webm, mp4, fine + " --crf 10", coarse + " --crf 50"}) {
-        const Result r = RunDemo("render " + path + " " + to, kNoDisplay);
-        ASSERT_EQ(r.status, 0) << to << ": " << r.err;
+    for (const std::string& run : {path + " " + webm, path + " " + mp4,
+                                   brief + " " + fine + " --crf 10",
+                                   brief + " " + coarse + " --crf 50"}) {
+        const Result r = RunDemo("render " + run, kNoDisplay);
+        ASSERT_EQ(r.status, 0) << run << ": " << r.err;
     }
     const long probe = 70;
     VideoFile w, m;
