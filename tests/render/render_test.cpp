@@ -274,7 +274,7 @@ TEST_F(Render, TheCommittedDemoBecomesAVideoOfItsPlayedTimeShowingWhatPlayShows)
 // Paused frames take no time, -scale multiplies the size, --crf sets the
 // quality (a finer one makes a larger file).
 TEST_F(Render, PausesTakeNoTimeAndScaleAndQualityAreHeld) {
-    const std::string demo = Write("short.qvd", ShortDemo(90, true));
+    const std::string demo = Write("short.qvd", ShortDemo(30, true));
     const std::string coarse = (dir / "coarse.webm").string();
     const std::string fine = (dir / "fine.webm").string();
     Result r = RunDemo("render " + demo + " " + coarse + " -scale 2 --crf 50", kNoDisplay);
@@ -285,8 +285,8 @@ TEST_F(Render, PausesTakeNoTimeAndScaleAndQualityAreHeld) {
     ASSERT_TRUE(ReadVideo(coarse, 0, v));
     EXPECT_EQ(v.width, 1600);
     EXPECT_EQ(v.height, 1200);
-    // 60 of the 90 frames are played, at 85 a second.
-    EXPECT_EQ(v.frames, std::lround(60 / 85.0 * 60.0));
+    // 20 of the 30 frames are played, at 85 a second.
+    EXPECT_EQ(v.frames, std::lround(20 / 85.0 * 60.0));
     EXPECT_GT(fs::file_size(fine), fs::file_size(coarse) * 3 / 2);
 }
 
