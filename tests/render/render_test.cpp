@@ -213,6 +213,43 @@ double Psnr(const Picture& a, const Picture& b) {
     return mse > 0.0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
 }
 
+// Each frame shown for a second: the WebM's first cluster, five seconds of
+// video, reaches the .part file after a fraction of a second's work.
+Demo SecondLongFrames(int frames) {
+    Demo demo = ShortDemo(frames);
+    for (DemoFrame& f : demo.frames) f.delta = 85.0f;
+    return demo;
+}
+
+// Holds the render still once its .part file has frames in it, so that the
+// test acts on the file at a moment the render cannot finish in. Each change
+// in the .part's folder wakes the wait; the render's end, too.
+bool StopOnceBegun(pid_t child, const std::string& part) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    const std::string folder = fs::path(part).parent_path().string();
+    bool stopped = false;
+    if (inotify_add_watch(watch, folder.c_str(),
+                          IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_DELETE) >= 0) {
+        for (;;) {
+            std::error_code e;
+            if (fs::file_size(part, e) > 4096 && !e) {
+                kill(child, SIGSTOP);
+                int status = 0;
+                stopped = waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+                break;
+            }
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) != 0) break;
+            pollfd ready{watch, POLLIN, 0};
+            alignas(inotify_event) char events[4096];
+            if (poll(&ready, 1, 1000) > 0 && read(watch, events, sizeof events) < 0) break;
+        }
+    }
+    close(watch);
+    return stopped;
+}
+
 class Render : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.Ok()); }
@@ -291,6 +328,7 @@ TEST_F(Render, PausesTakeNoTimeAndScaleAndQualityAreHeld) {
 }
 
 TEST_F(Render, AStopSignalLeavesNoVideoUnderItsNameNorBesideIt) {
+    const std::string demo = Write("long.qvd", SecondLongFrames(10));
     const std::string video = (dir / "heavy.webm").string();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -299,23 +337,15 @@ TEST_F(Render, AStopSignalLeavesNoVideoUnderItsNameNorBesideIt) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", QV_BENCH_DEMO, video.c_str(),
+        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", demo.c_str(), video.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
     // Stopped once the video has begun: its .part file exists and has frames.
-    bool begun = false;
-    int status = 0;
-    for (int i = 0; i < 6000 && !begun; ++i) {
-        std::error_code e;
-        begun = fs::file_size(video + ".part", e) > 4096 && !e;
-        if (!begun) {
-            ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "render ended before it was stopped";
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ASSERT_TRUE(begun);
+    ASSERT_TRUE(StopOnceBegun(child, video + ".part")) << "render ended before it was stopped";
     kill(child, SIGTERM);
+    kill(child, SIGCONT);
+    int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -555,48 +585,11 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Holds the render still once its .part file has frames in it, so that the
-// test acts on the file at a moment the render cannot finish in. Each change
-// in the .part's folder wakes the wait; the render's end, too.
-bool StopOnceBegun(pid_t child, const std::string& part) {
-    const int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0) return false;
-    const std::string folder = fs::path(part).parent_path().string();
-    bool stopped = false;
-    if (inotify_add_watch(watch, folder.c_str(),
-                          IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_DELETE) >= 0) {
-        for (;;) {
-            std::error_code e;
-            if (fs::file_size(part, e) > 4096 && !e) {
-                kill(child, SIGSTOP);
-                int status = 0;
-                stopped = waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
-                break;
-            }
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) != 0) break;
-            pollfd ready{watch, POLLIN, 0};
-            alignas(inotify_event) char events[4096];
-            if (poll(&ready, 1, 1000) > 0 && read(watch, events, sizeof events) < 0) break;
-        }
-    }
-    close(watch);
-    return stopped;
-}
-
 int EndOf(pid_t child) {
     kill(child, SIGCONT);
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
-}
-
-// Each frame shown for a second: the WebM's first cluster, five seconds of
-// video, reaches the .part file after a fraction of a second's work.
-Demo SecondLongFrames(int frames) {
-    Demo demo = ShortDemo(frames);
-    for (DemoFrame& f : demo.frames) f.delta = 85.0f;
-    return demo;
 }
 
 // A second writer that takes the .part's name during the render (here the
