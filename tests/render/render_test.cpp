@@ -360,9 +360,9 @@ struct OnTerminal {
     int status = -1;
 };
 
-// Holds a process still for most of each tenth of a second while it lives:
-// a render then lasts as many seconds as a long one, its pace as steady,
-// for a fifth of the work.
+// Holds a process still for four fifths of each tenth of a second while it
+// lives: a short render then lasts the seconds a long one does, at as steady
+// a pace, for a fifth of the processor time.
 class Throttle {
 public:
     explicit Throttle(pid_t child) : thread([this, child] { Run(child); }) {}
