@@ -2,6 +2,7 @@
 // FFmpeg's libraries holds what play shows, for as long as the run was played;
 // a render stopped or failing leaves no video under its name.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,13 +17,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -152,9 +156,11 @@ size_t GameFrameAt(const Demo& demo, double seconds) {
     return shown;
 }
 
-class LastFrame : public ol::FrameTaker {
+// The frames kept, in the order they were drawn.
+class KeptFrames : public ol::FrameTaker {
 public:
     void Take(const unsigned char* rows, int width, int height) override {
+        Picture& picture = pictures.emplace_back();
         picture.width = width;
         picture.height = height;
         picture.rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -163,13 +169,14 @@ public:
                         rows + static_cast<size_t>(height - 1 - y) * width * 4,
                         static_cast<size_t>(width) * 4);
     }
-    Picture picture;
+    std::vector<Picture> pictures;
 };
 
-// The picture the kit draws, off-screen, for game frame `index` of the demo,
-// replayed here with the frame counter read at play's pace.
-Picture DrawnHere(const Demo& demo, size_t index) {
-    LastFrame taker;
+// The pictures the kit draws, off-screen, for game frames `first` and `second`
+// (later) of the demo, replayed here once with the frame counter read at
+// play's pace.
+std::pair<Picture, Picture> DrawnHere(const Demo& demo, size_t first, size_t second) {
+    KeptFrames taker;
     ol::OffscreenSurface surface;
     if (!surface.Open(demo.header.width, demo.header.height, 1, &taker)) return {};
     if (!InitOffscreen(demo.header.width, demo.header.height, demo.header.seed)) return {};
@@ -180,16 +187,17 @@ Picture DrawnHere(const Demo& demo, size_t index) {
     ReplayFeed feed(demo.frames);
     LoopState loop;
     loop.feed = &feed;
-    while (Game && feed.Played() <= index) {
+    while (Game && feed.Played() <= second) {
         played += ShownSeconds(demo.frames[feed.Played()].delta);
         ms = static_cast<long>(played * 1000.0);
-        surface.KeepFrame(feed.Played() == index);
+        surface.KeepFrame(feed.Played() == first || feed.Played() == second);
         RunFrame(loop);
     }
     surface.Close();
     ol::FpsCounter::SetClock(nullptr);
     Exit();
-    return taker.picture;
+    if (taker.pictures.size() != 2) return {};
+    return {taker.pictures[0], taker.pictures[1]};
 }
 
 double Psnr(const Picture& a, const Picture& b) {
@@ -203,6 +211,43 @@ double Psnr(const Picture& a, const Picture& b) {
     }
     const double mse = sum / static_cast<double>(n);
     return mse > 0.0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+// Each frame shown for a second: the WebM's first cluster, five seconds of
+// video, reaches the .part file after a fraction of a second's work.
+Demo SecondLongFrames(int frames) {
+    Demo demo = ShortDemo(frames);
+    for (DemoFrame& f : demo.frames) f.delta = 85.0f;
+    return demo;
+}
+
+// Holds the render still once its .part file has frames in it, so that the
+// test acts on the file at a moment the render cannot finish in. Each change
+// in the .part's folder wakes the wait; the render's end, too.
+bool StopOnceBegun(pid_t child, const std::string& part) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    const std::string folder = fs::path(part).parent_path().string();
+    bool stopped = false;
+    if (inotify_add_watch(watch, folder.c_str(),
+                          IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_DELETE) >= 0) {
+        for (;;) {
+            std::error_code e;
+            if (fs::file_size(part, e) > 4096 && !e) {
+                kill(child, SIGSTOP);
+                int status = 0;
+                stopped = waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+                break;
+            }
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) != 0) break;
+            pollfd ready{watch, POLLIN, 0};
+            alignas(inotify_event) char events[4096];
+            if (poll(&ready, 1, 1000) > 0 && read(watch, events, sizeof events) < 0) break;
+        }
+    }
+    close(watch);
+    return stopped;
 }
 
 class Render : public ::testing::Test {
@@ -254,19 +299,19 @@ TEST_F(Render, TheCommittedDemoBecomesAVideoOfItsPlayedTimeShowingWhatPlayShows)
     ASSERT_EQ(v.wanted.width, demo.header.width);
 
     const size_t index = GameFrameAt(demo, probe / 60.0);
-    const Picture drawn = DrawnHere(demo, index);
+    const auto [drawn, later] = DrawnHere(demo, index, index + 6);
     ASSERT_EQ(drawn.width, demo.header.width);
     const double psnr = Psnr(v.wanted, drawn);
     EXPECT_GE(psnr, 35.0) << "video frame " << probe << ", game frame " << index;
     // A neighbouring game frame differs clearly: the comparison can tell them apart.
-    const Picture later = DrawnHere(demo, index + 6);
+    ASSERT_EQ(later.width, demo.header.width);
     EXPECT_LT(Psnr(v.wanted, later), psnr - 3.0);
 }
 
 // Paused frames take no time, -scale multiplies the size, --crf sets the
 // quality (a finer one makes a larger file).
 TEST_F(Render, PausesTakeNoTimeAndScaleAndQualityAreHeld) {
-    const std::string demo = Write("short.qvd", ShortDemo(90, true));
+    const std::string demo = Write("short.qvd", ShortDemo(30, true));
     const std::string coarse = (dir / "coarse.webm").string();
     const std::string fine = (dir / "fine.webm").string();
     Result r = RunDemo("render " + demo + " " + coarse + " -scale 2 --crf 50", kNoDisplay);
@@ -277,12 +322,13 @@ TEST_F(Render, PausesTakeNoTimeAndScaleAndQualityAreHeld) {
     ASSERT_TRUE(ReadVideo(coarse, 0, v));
     EXPECT_EQ(v.width, 1600);
     EXPECT_EQ(v.height, 1200);
-    // 60 of the 90 frames are played, at 85 a second.
-    EXPECT_EQ(v.frames, std::lround(60 / 85.0 * 60.0));
+    // 20 of the 30 frames are played, at 85 a second.
+    EXPECT_EQ(v.frames, std::lround(20 / 85.0 * 60.0));
     EXPECT_GT(fs::file_size(fine), fs::file_size(coarse) * 3 / 2);
 }
 
 TEST_F(Render, AStopSignalLeavesNoVideoUnderItsNameNorBesideIt) {
+    const std::string demo = Write("long.qvd", SecondLongFrames(10));
     const std::string video = (dir / "heavy.webm").string();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -291,23 +337,15 @@ TEST_F(Render, AStopSignalLeavesNoVideoUnderItsNameNorBesideIt) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", QV_BENCH_DEMO, video.c_str(),
+        execl(QV_DEMO_BINARY, QV_DEMO_BINARY, "render", demo.c_str(), video.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
     // Stopped once the video has begun: its .part file exists and has frames.
-    bool begun = false;
-    int status = 0;
-    for (int i = 0; i < 6000 && !begun; ++i) {
-        std::error_code e;
-        begun = fs::file_size(video + ".part", e) > 4096 && !e;
-        if (!begun) {
-            ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "render ended before it was stopped";
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ASSERT_TRUE(begun);
+    ASSERT_TRUE(StopOnceBegun(child, video + ".part")) << "render ended before it was stopped";
     kill(child, SIGTERM);
+    kill(child, SIGCONT);
+    int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -320,6 +358,38 @@ TEST_F(Render, AStopSignalLeavesNoVideoUnderItsNameNorBesideIt) {
 struct OnTerminal {
     std::string seen;
     int status = -1;
+};
+
+// Holds a process still for four fifths of each tenth of a second while it
+// lives: a short render then lasts the seconds a long one does, at as steady
+// a pace, for a fifth of the processor time.
+class Throttle {
+public:
+    explicit Throttle(pid_t child) : thread([this, child] { Run(child); }) {}
+    ~Throttle() {
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            ended = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+private:
+    void Run(pid_t child) {
+        const auto over = [this] { return ended; };
+        std::unique_lock<std::mutex> hold(mutex);
+        while (!wake.wait_for(hold, std::chrono::milliseconds(20), over)) {
+            kill(child, SIGSTOP);
+            wake.wait_for(hold, std::chrono::milliseconds(80), over);
+            kill(child, SIGCONT);
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ended = false;
+    std::thread thread;
 };
 
 OnTerminal RenderOnATerminal(const std::string& demo, const std::string& video,
@@ -341,10 +411,14 @@ OnTerminal RenderOnATerminal(const std::string& demo, const std::string& video,
         _exit(127);
     }
     close(side);
-    char buffer[256];
-    ssize_t n;
-    // The terminal's far end reads until the program's end closes it.
-    while ((n = read(terminal, buffer, sizeof buffer)) > 0) t.seen.append(buffer, n);
+    {
+        // Held to the end: the child is reaped, and its id free, only after.
+        const Throttle slowed(child);
+        char buffer[256];
+        ssize_t n;
+        // The terminal's far end reads until the program's end closes it.
+        while ((n = read(terminal, buffer, sizeof buffer)) > 0) t.seen.append(buffer, n);
+    }
     close(terminal);
     int status = 0;
     if (waitpid(child, &status, 0) == child && WIFEXITED(status)) t.status = WEXITSTATUS(status);
@@ -352,9 +426,10 @@ OnTerminal RenderOnATerminal(const std::string& demo, const std::string& video,
 }
 
 // On a terminal, one line redrawn in place, wiped before the program ends;
-// the time left is shown once the pace holds, which takes a few seconds' work.
+// the time left is shown once the pace holds, which takes a few seconds (the
+// throttled render lasts several).
 TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
-    const std::string demo = Write("long.qvd", ShortDemo(2400));
+    const std::string demo = Write("long.qvd", ShortDemo(200));
     const std::string video = (dir / "long.webm").string();
     const OnTerminal t = RenderOnATerminal(demo, video, "xterm");
     const std::string& seen = t.seen;
@@ -368,9 +443,10 @@ TEST_F(Render, ATerminalSeesOneLineOfProgressRedrawnInPlace) {
 }
 
 // A terminal that cannot wipe a line gets whole lines, a few of them, and no
-// control sequence.
+// control sequence. The throttled render lasts long enough for far more than
+// eleven of the progress's samples.
 TEST_F(Render, ADumbTerminalSeesPlainLines) {
-    const std::string demo = Write("short.qvd", ShortDemo(600));
+    const std::string demo = Write("short.qvd", ShortDemo(200));
     for (const char* term : {"dumb", ""}) {
         SCOPED_TRACE(std::string("TERM=") + term);
         const std::string video = (dir / "short.webm").string();
@@ -509,23 +585,6 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Holds the render still once its .part file has frames in it, so that the
-// test acts on the file at a moment the render cannot finish in.
-bool StopOnceBegun(pid_t child, const std::string& part) {
-    for (int i = 0; i < 6000; ++i) {
-        std::error_code e;
-        if (fs::file_size(part, e) > 4096 && !e) {
-            kill(child, SIGSTOP);
-            int status = 0;
-            return waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
-        }
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) != 0) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 int EndOf(pid_t child) {
     kill(child, SIGCONT);
     int status = 0;
@@ -537,7 +596,7 @@ int EndOf(pid_t child) {
 // test, marking its file as being written as a render does) keeps its file,
 // and the video already under the name stays.
 TEST_F(Render, APartFileTakenOverMeanwhileIsNeverRenamedOverTheVideo) {
-    const std::string demo = Write("long.qvd", ShortDemo(600));
+    const std::string demo = Write("long.qvd", SecondLongFrames(10));
     const std::string video = (dir / "v.webm").string();
     const std::string part = video + ".part";
     const std::string err = (dir / "err.txt").string();
@@ -562,7 +621,7 @@ TEST_F(Render, APartFileTakenOverMeanwhileIsNeverRenamedOverTheVideo) {
 
 // A .part removed mid-render, or its whole folder, is said to have kept nothing.
 TEST_F(Render, APartFileOrFolderRemovedMeanwhileIsSaidToHaveKeptNothing) {
-    const std::string demo = Write("long.qvd", ShortDemo(600));
+    const std::string demo = Write("long.qvd", SecondLongFrames(10));
     for (const bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "the folder" : "the file");
         const fs::path sub = dir / "sub";
@@ -701,13 +760,17 @@ TEST_F(Render, AStopEndsTheEncodingWithinAFrame) {
 TEST_F(Render, AnMp4NameMakesAnH264VideoOfTheSameFrames) {
     const Demo demo = ShortDemo(240, true);
     const std::string path = Write("short.qvd", demo);
+    // The quality's way round shows in a second of video as in more.
+    const std::string brief = Write("brief.qvd", ShortDemo(85));
     const std::string webm = (dir / "short.webm").string();
     const std::string mp4 = (dir / "short.MP4").string();
     const std::string fine = (dir / "fine.mp4").string();
     const std::string coarse = (dir / "coarse.mp4").string();
-    for (const std::string& to : {webm, mp4, fine + " --crf 10", coarse + " --crf 50"}) {
-        const Result r = RunDemo("render " + path + " " + to, kNoDisplay);
-        ASSERT_EQ(r.status, 0) << to << ": " << r.err;
+    for (const std::string& run : {path + " " + webm, path + " " + mp4,
+                                   brief + " " + fine + " --crf 10",
+                                   brief + " " + coarse + " --crf 50"}) {
+        const Result r = RunDemo("render " + run, kNoDisplay);
+        ASSERT_EQ(r.status, 0) << run << ": " << r.err;
     }
     const long probe = 70;
     VideoFile w, m;
@@ -722,11 +785,12 @@ TEST_F(Render, AnMp4NameMakesAnH264VideoOfTheSameFrames) {
     EXPECT_EQ(m.frames, std::lround(PlayedSeconds(demo) * 60.0));
     EXPECT_NEAR(m.seconds, w.seconds, 0.5 / 60.0);
     const size_t index = GameFrameAt(demo, probe / 60.0);
-    const Picture drawn = DrawnHere(demo, index);
+    const auto [drawn, later] = DrawnHere(demo, index, index + 6);
     ASSERT_EQ(m.wanted.width, drawn.width);
     const double psnr = Psnr(m.wanted, drawn);
     EXPECT_GE(psnr, 32.0);
-    EXPECT_LT(Psnr(m.wanted, DrawnHere(demo, index + 6)), psnr - 3.0);
+    ASSERT_EQ(later.width, drawn.width);
+    EXPECT_LT(Psnr(m.wanted, later), psnr - 3.0);
     EXPECT_GT(fs::file_size(fine), fs::file_size(coarse) * 3 / 2);
 }
 

@@ -170,7 +170,8 @@ bool IsGunOfType(const CWeapon* w, int type) {
 
 TEST_F(PlayGame, ShipTakesTheGunOfEachWeaponPickupItReaches) {
     DemoHeader header;
-    header.seed = 777;
+    // A run whose ship reaches its first weapon pick-up some 500 frames in.
+    header.seed = 17;
     // Named by process, so that test runs side by side keep to their own file.
     const std::string path = "/tmp/qv_play_pickups_" + std::to_string(getpid()) + ".qvd";
     DemoWriter writer;
