@@ -47,10 +47,19 @@ window_of() {
   timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1
 }
 size_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
+place_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Position: \([0-9,-]*\).*/\1/p'; }
+# Waits until the window whose id is the first argument has the size given.
+await_size() {
+  for _ in $(seq 100); do
+    [ "$(size_of "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # How many pixels of the window's rectangle at WxH+X+Y pass the test (r, g, b
-# from 0 to 1).
+# from 0 to 1). import can wait for ever on a window that goes as it reads it.
 count() {
-  import -window "$1" -crop "$2" +repage png:- 2>/dev/null |
+  timeout 20 import -window "$1" -crop "$2" +repage png:- 2>/dev/null |
     convert png:- -fx "$3 ? 1 : 0" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 white='r > 0.75 && g > 0.75 && b > 0.75'
@@ -70,7 +79,9 @@ wait_for() {
   return 1
 }
 
-# The game: 800x600, the HUD's white lines at the top-left, the ship at the middle.
+# The game: 800x600, the HUD's white lines at the top-left, the ship at the
+# middle; sized by the window manager, it places the view between bars and
+# keeps to its least size; F11 covers the screen and brings the window back.
 timeout 120 "$wine" "$windows/quorvane.exe" >"$work/game.log" 2>&1 &
 game=$!
 win=$(window_of)
@@ -84,6 +95,30 @@ else
   n=$(count "$win" 100x100+350+250 "$orange")
   [ "${n:-0}" -gt 40 ] && pass "the Windows game draws the ship ($n orange pixels)" ||
     fail "no ship at the window's middle ($n orange pixels)"
+  # Wider than the view: the view at 1:1 between bars of 100 columns.
+  xdotool windowsize "$win" 1000 600 >/dev/null 2>&1
+  if await_size "$win" 1000x600; then
+    n=$(wait_for "$win" 200x70+100+0 "$white" 100 "$game") && pass "sized to 1000x600, the HUD moves with the view ($n white pixels)" ||
+      fail "sized to 1000x600, no HUD at the view's top-left ($n white pixels)"
+    n=$(count "$win" 100x600+0+0 'r > 0.05 || g > 0.05 || b > 0.05')
+    [ "${n:-1}" -eq 0 ] && pass "sized to 1000x600, the bar left of the view is black" ||
+      fail "sized to 1000x600, $n pixels of the bar left of the view are not black"
+  else
+    fail "the window manager cannot size the Windows game's window: it stays at $(size_of "$win")"
+  fi
+  # Smaller than its least size (half the view): it grows back to 400x300,
+  # the view at half size filling it, the FPS line at its top-right.
+  xdotool windowsize "$win" 200 150 >/dev/null 2>&1
+  if await_size "$win" 400x300; then
+    pass "sized to 200x150, the window keeps to its least size, 400x300"
+    n=$(wait_for "$win" 80x40+320+0 "$white" 5 "$game") && pass "at 400x300 the view fills the window ($n white pixels at its top-right)" ||
+      fail "at 400x300 no HUD at the window's top-right ($n white pixels)"
+  else
+    fail "sized to 200x150, the window is $(size_of "$win"), not its least size 400x300"
+  fi
+  xdotool windowsize "$win" 800 600 >/dev/null 2>&1
+  await_size "$win" 800x600
+  framed=$(place_of "$win")
   # F11, held until the window covers the screen.
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
   xdotool keydown F11
@@ -100,6 +135,12 @@ else
     n=$(count "$win" 1280x32+0+0 'r > 0.05 || g > 0.05 || b > 0.05')
     [ "${n:-1}" -eq 0 ] && pass "full screen, the bar above the view is black" ||
       fail "full screen, $n pixels of the bar above the view are not black"
+    xdotool keydown F11
+    await_size "$win" 800x600
+    xdotool keyup F11
+    [ "$(size_of "$win") $(place_of "$win")" = "800x600 $framed" ] &&
+      pass "F11 again brings the window back to 800x600 at $framed" ||
+      fail "F11 again leaves the window at $(size_of "$win") at $(place_of "$win"), not 800x600 at $framed"
   else
     fail "F11 leaves the window at $(size_of "$win")"
   fi

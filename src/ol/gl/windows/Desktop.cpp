@@ -2,6 +2,10 @@
 #include <allegro.h>
 #include <winalleg.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
 #include "ol/gl/Desktop.h"
 #include "ol/gl/DesktopFacts.h"
 
@@ -10,8 +14,16 @@ namespace backend {
 
 namespace {
 
-int watchedW = 0, watchedH = 0;
-bool covering = false;
+std::atomic<bool> covering{false};
+// The framed window's place before it covered its monitor.
+RECT framedAt{};
+bool framedAtKnown = false;
+// Set on Allegro's window thread, read on the game's: the client area's size
+// from its last WM_SIZE and whether the game has not seen it yet; the least
+// client size the player may size it down to (0 for none).
+std::atomic<int> heardW{0}, heardH{0};
+std::atomic<bool> heardResize{false};
+std::atomic<int> leastW{0}, leastH{0};
 
 bool ClientSize(int& width, int& height) {
     const HWND window = win_get_window();
@@ -30,6 +42,75 @@ bool MonitorRect(RECT& r) {
         return false;
     r = info.rcMonitor;
     return true;
+}
+
+// The least window (frame included) around the least client area.
+SIZE LeastWindow(HWND window) {
+    RECT least{0, 0, leastW, leastH};
+    AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    return SIZE{least.right - least.left, least.bottom - least.top};
+}
+
+constexpr UINT kGrowToLeast = WM_APP + 0x51;
+
+// A size the window manager gave below the least is taken, then grown to the
+// least by a size of the game's own: Wine passes that one on to the manager,
+// not a size its own default procedure clamped.
+bool BelowLeast(HWND window, const WINDOWPOS& pos) {
+    if ((pos.flags & SWP_NOSIZE) != 0) return false;
+    const SIZE least = LeastWindow(window);
+    if (pos.cx >= least.cx && pos.cy >= least.cy) return false;
+    PostMessageW(window, kGrowToLeast, 0, 0);
+    return true;
+}
+
+void GrowToLeast(HWND window) {
+    RECT r;
+    if (covering || !GetWindowRect(window, &r)) return;
+    const SIZE least = LeastWindow(window);
+    SetWindowPos(window, nullptr, 0, 0, std::max<LONG>(r.right - r.left, least.cx),
+                 std::max<LONG>(r.bottom - r.top, least.cy),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Allegro's window procedure asks this first: 0 when the message is answered
+// here, else Allegro's own handling follows.
+int OnWindowMessage(HWND window, UINT message, WPARAM parameter, LPARAM data, int* result) {
+    const bool sized = leastW > 0 && !covering;
+    if (message == WM_GETMINMAXINFO && sized) {
+        const SIZE least = LeastWindow(window);
+        auto* info = reinterpret_cast<MINMAXINFO*>(data);
+        info->ptMinTrackSize.x = least.cx;
+        info->ptMinTrackSize.y = least.cy;
+        *result = 0;
+        return 0;
+    }
+    if (message == WM_WINDOWPOSCHANGING && sized &&
+        BelowLeast(window, *reinterpret_cast<const WINDOWPOS*>(data))) {
+        *result = 0;
+        return 0;
+    }
+    if (message == kGrowToLeast) {
+        GrowToLeast(window);
+        *result = 0;
+        return 0;
+    }
+    if (message == WM_SIZE && parameter != SIZE_MINIMIZED && LOWORD(data) > 0 && HIWORD(data) > 0) {
+        heardW = LOWORD(data);
+        heardH = HIWORD(data);
+        heardResize = true;
+    }
+    return 1;
+}
+
+// Before allegro_exit (registered earlier, so run later) closes the window.
+void ForgetWindowMessages() { win_set_msg_pre_proc(nullptr); }
+
+void HearWindowMessages() {
+    static const bool once = std::atexit(ForgetWindowMessages) == 0;
+    (void)once;
+    win_set_msg_pre_proc(OnWindowMessage);
 }
 
 }  // namespace
@@ -55,18 +136,17 @@ void CoverOutput(int& width, int& height) {
 }
 
 bool WatchWindow(int& width, int& height) {
-    if (!ClientSize(width, height)) return false;
-    watchedW = width;
-    watchedH = height;
-    return true;
+    HearWindowMessages();
+    heardResize = false;
+    return ClientSize(width, height);
 }
 
+// The size from the latest WM_SIZE since the last call.
 bool WindowResized(int& width, int& height, bool& exposed) {
     exposed = false;
-    int w = 0, h = 0;
-    if (!ClientSize(w, h) || (w == watchedW && h == watchedH)) return false;
-    watchedW = width = w;
-    watchedH = height = h;
+    if (!heardResize.exchange(false)) return false;
+    width = heardW;
+    height = heardH;
     exposed = true;
     return true;
 }
@@ -85,10 +165,11 @@ bool PointerInWindow(int width, int height, int& x, int& y) {
 bool CoversOutput() { return covering; }
 
 // A borderless window over the whole monitor, no mode switch; back to a
-// framed window of width x height.
+// framed window of width x height where it was before.
 void AskToCover(bool on, int width, int height) {
     const HWND window = win_get_window();
     if (window == nullptr) return;
+    if (on && !covering) framedAtKnown = GetWindowRect(window, &framedAt) != 0;
     covering = on;
     LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     if (on) {
@@ -103,8 +184,9 @@ void AskToCover(bool on, int width, int height) {
     SetWindowLongPtrW(window, GWL_STYLE, style);
     RECT r{0, 0, width, height};
     AdjustWindowRect(&r, static_cast<DWORD>(style), FALSE);
-    SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    const UINT place = framedAtKnown ? 0 : SWP_NOMOVE;
+    SetWindowPos(window, nullptr, framedAt.left, framedAt.top, r.right - r.left, r.bottom - r.top,
+                 place | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
 
 // A monitor as the desktop has it: where it stands, its size.
@@ -162,12 +244,15 @@ DesktopRoom RoomOn(const RootArea& monitor) {
     return room;
 }
 
-// The player and Windows may size the window (the smallest size is left to
-// Windows here); at covers a full screen's monitor at once.
-void MapWithHints(int, int, const RootArea* at) {
+// The player and Windows may size the window down to a client area of
+// minW x minH; at covers a full screen's monitor at once.
+void MapWithHints(int minW, int minH, const RootArea* at) {
     const HWND window = win_get_window();
     RECT before;
     if (window == nullptr || !GetClientRect(window, &before)) return;
+    leastW = minW;
+    leastH = minH;
+    HearWindowMessages();
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     SetWindowLongPtrW(window, GWL_STYLE, style | WS_THICKFRAME | WS_MAXIMIZEBOX);
     if (at != nullptr) {
