@@ -48,9 +48,10 @@ window_of() {
 }
 size_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
 # How many pixels of the window's rectangle at WxH+X+Y pass the test (r, g, b
-# from 0 to 1).
+# from 0 to 1). A window gone meanwhile makes import ask for a click instead:
+# the time limit ends that wait.
 count() {
-  import -window "$1" -crop "$2" +repage png:- 2>/dev/null |
+  timeout 10 import -window "$1" -crop "$2" +repage png:- 2>/dev/null |
     convert png:- -fx "$3 ? 1 : 0" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 white='r > 0.75 && g > 0.75 && b > 0.75'
