@@ -148,11 +148,6 @@ int RenderCommand(const std::vector<std::string>& args) {
     }
     if (file.empty()) return Usage("no demo file given");
     if (video.empty()) return Usage("no video file given");
-    const std::string shortfall = platform::AddressSpaceShortfall(platform::kVideoAddressSpaceMb);
-    if (!shortfall.empty()) {
-        Fail(shortfall);
-        return 1;
-    }
     return RenderDemo(file, video, scale, crf);
 }
 
@@ -218,8 +213,8 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("no command given");
     const std::string command = args.front();
     args.erase(args.begin());
-    platform::FitToAddressSpace(command == "render" ? platform::kVideoAddressSpaceMb
-                                                    : platform::kWindowAddressSpaceMb);
+    // render fits itself once it knows its video's size.
+    if (command != "render") platform::FitToAddressSpace(platform::kWindowAddressSpaceMb);
     if (command == "record") return Record(args);
     if (command == "play") return ReplayCommand(args, Replay::Watch);
     if (command == "time") return ReplayCommand(args, Replay::Time);
