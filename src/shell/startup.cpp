@@ -129,6 +129,13 @@ bool FitsTheAddressSpace() {
     return false;
 }
 
+std::string DisplayNamed() {
+    const char* name = std::getenv("DISPLAY");
+    return std::string("the X display '") + (name != nullptr ? name : "") + "'";
+}
+
+std::string Unanswered() { return DisplayNamed() + " does not answer"; }
+
 // The first word with the X server, before anything of Xlib's in this
 // process: a server that refuses the connection or does not answer ends the
 // run in one line, and a stop signal ends the wait. Any other failure is
@@ -139,7 +146,7 @@ bool DisplayAnswers() {
     constexpr std::chrono::seconds kAnswerBound{5};
     const platform::DisplayProbe probe =
         platform::ProbeDisplay(kAnswerBound, MaskTakingStopSignals(), StopRequested);
-    const std::string display = std::string("the X display '") + name + "'";
+    const std::string display = DisplayNamed();
     switch (probe.answer) {
         case platform::DisplayAnswer::Refused:
             Fail(display + " refused the connection (check XAUTHORITY; the server said: " +
@@ -147,7 +154,7 @@ bool DisplayAnswers() {
             return false;
         case platform::DisplayAnswer::Silent:
         case platform::DisplayAnswer::Stopped:
-            Fail(display + " does not answer");
+            Fail(Unanswered());
             return false;
         case platform::DisplayAnswer::Short:
             Fail("cannot open the screen: " + probe.reason);
@@ -227,6 +234,8 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     if (!PrepareProcess(seed)) return false;
     if (!FitsTheAddressSpace()) return false;
     if (!DisplayAnswers()) return false;
+    // Xlib waits on a server that stops answering from here on for good.
+    const StartWatch watch(Unanswered());
     NameWindow();
     // Reading the keys' places is this process's own first word with the X
     // server (the probe's was a child's).

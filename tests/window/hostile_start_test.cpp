@@ -17,6 +17,7 @@
 #include "temp_dir.h"
 #include "window/game_process.h"
 #include "window/demo_writer.h"
+#include "window/freezing_display.h"
 #include "window/own_x_server.h"
 #include "window/recorded_so_far.h"
 
@@ -59,6 +60,67 @@ TEST_P(FrozenServer, AStopSignalEndsTheWaitWithOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndCtrlC, FrozenServer, ::testing::Values(SIGTERM, SIGINT));
+
+// A server that freezes later in the start, at the moment the start opens
+// its nth connection (the keys' places read, Allegro's, GLX's, the desktop's
+// watch...), held Xlib waiting for good, some of them with the stop signals
+// held back: a stop signal ends the wait in one line all the same.
+struct LaterFreeze {
+    int connection;  // the probe's is the first
+    int signal;
+};
+
+class FrozenLater : public ::testing::TestWithParam<LaterFreeze> {};
+
+TEST_P(FrozenLater, AStopSignalEndsTheStartWithOneLine) {
+    qvtest::SkipLeakScanInChildren();
+    OwnXServer server;
+    ASSERT_TRUE(server.Ok());
+    qvtest::FreezingDisplay relay(server.display, GetParam().connection);
+    ASSERT_TRUE(relay.Ok());
+    GameProcess game;
+    game.display = relay.display;
+    ASSERT_TRUE(game.Start({}));
+    ASSERT_TRUE(relay.WaitFrozen(qvtest::kStartSeconds)) << game.Stderr();
+    ASSERT_TRUE(game.Signal(GetParam().signal));
+    EXPECT_EQ(game.WaitExit(10.0), 1);
+    ExpectOneLineSaying(game.Stderr(), {"'" + relay.display + "' does not answer"});
+}
+
+// The game's start opens six connections before its first frame.
+INSTANTIATE_TEST_SUITE_P(EachConnection, FrozenLater,
+                         ::testing::Values(LaterFreeze{2, SIGTERM}, LaterFreeze{3, SIGINT},
+                                           LaterFreeze{4, SIGTERM}, LaterFreeze{5, SIGINT},
+                                           LaterFreeze{6, SIGTERM}));
+
+// A recording's start ended so leaves no .part, and the demo it would have
+// replaced as it was.
+TEST(FrozenLaterRecording, LeavesTheOldDemo) {
+    qvtest::SkipLeakScanInChildren();
+    qvtest::TempDir temp{"qv_frozen_record"};
+    ASSERT_TRUE(temp.Ok());
+    const std::string demo = (temp.Path() / "d.qvd").string();
+    Demo old;
+    old.frames.resize(3);
+    const std::vector<unsigned char> bytes = EncodeDemo(old);
+    qvtest::WriteBytes(demo, bytes);
+    OwnXServer server;
+    ASSERT_TRUE(server.Ok());
+    qvtest::FreezingDisplay relay(server.display, 4);
+    ASSERT_TRUE(relay.Ok());
+    GameProcess recorder;
+    recorder.display = relay.display;
+    ASSERT_TRUE(recorder.Start({"record", demo}, qvtest::kDemo));
+    ASSERT_TRUE(relay.WaitFrozen(qvtest::kStartSeconds)) << recorder.Stderr();
+    ASSERT_TRUE(recorder.Signal(SIGTERM));
+    EXPECT_EQ(recorder.WaitExit(10.0), 1);
+    const std::string err = recorder.Stderr();
+    ASSERT_EQ(Lines(err).size(), 1u) << err;
+    EXPECT_TRUE(Contains(err, "'" + relay.display + "' does not answer")) << err;
+    EXPECT_FALSE(std::filesystem::exists(demo + ".part"));
+    std::ifstream in(demo, std::ios::binary);
+    EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), bytes);
+}
 
 TEST(FrozenServerAlone, TheWaitIsBounded) {
     qvtest::SkipLeakScanInChildren();
