@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -215,11 +216,18 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     // render fits itself once it knows its video's size.
     if (command != "render") platform::FitToAddressSpace(platform::kWindowAddressSpaceMb);
-    if (command == "record") return Record(args);
-    if (command == "play") return ReplayCommand(args, Replay::Watch);
-    if (command == "time") return ReplayCommand(args, Replay::Time);
-    if (command == "render") return RenderCommand(args);
-    if (command == "soak") return SoakCommand(args);
+    // Memory that runs out anywhere (an image loaded, a buffer) ends the
+    // command in its one line; each file's own scope keeps its promise.
+    try {
+        if (command == "record") return Record(args);
+        if (command == "play") return ReplayCommand(args, Replay::Watch);
+        if (command == "time") return ReplayCommand(args, Replay::Time);
+        if (command == "render") return RenderCommand(args);
+        if (command == "soak") return SoakCommand(args);
+    } catch (const std::bad_alloc&) {
+        Fail("out of memory");
+        return 1;
+    }
     return Usage("unknown command '" + command + "'");
 }
 END_OF_MAIN()

@@ -101,8 +101,7 @@ private:
     int ToServer() const {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_un a = Address(serverPath);
-        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
-            return fd;
+        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
         if (fd >= 0) close(fd);
         return -1;
     }

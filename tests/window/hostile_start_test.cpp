@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "ol/core/Png.h"
 #include "sanitized_build.h"
 #include "temp_dir.h"
 #include "window/game_process.h"
@@ -415,6 +416,50 @@ TEST(DescriptorLimit, TheLineSaysTooManyOpenFiles) {
         EXPECT_FALSE(Contains(game.Stderr(), "cannot be reached")) << game.Stderr();
         EXPECT_FALSE(Contains(game.Stderr(), "damaged")) << game.Stderr();
     }
+}
+
+// Memory that runs out while the images load (each here as large as one may
+// be, under a limit the start itself fits in) ends in the one line "out of
+// memory", not in the runtime's abort; a recording leaves no .part and the
+// demo it would have replaced as it was.
+TEST(MemoryShortWhileLoading, EndsInOneLineKeepingTheOldDemo) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+    qvtest::SkipLeakScanInChildren();
+    namespace fs = std::filesystem;
+    qvtest::TempDir temp{"qv_short"};
+    ASSERT_TRUE(temp.Ok());
+    const fs::path game = temp.Path() / "quorvane", demoProgram = temp.Path() / "quorvane-demo";
+    fs::copy_file(kGame, game);
+    fs::copy_file(qvtest::kDemo, demoProgram);
+    fs::copy(kGame.parent_path() / "data", temp.Path() / "data", fs::copy_options::recursive);
+    ol::Image large;
+    large.width = large.height = 4096;
+    large.rgba.assign(static_cast<size_t>(large.width) * large.height * 4, 0x40);
+    const fs::path largeFile = temp.Path() / "large.png";
+    ASSERT_TRUE(ol::WritePng(largeFile.string(), large));
+    for (const auto& entry : fs::recursive_directory_iterator(temp.Path() / "data"))
+        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() != "icons")
+            fs::copy_file(largeFile, entry.path(), fs::copy_options::overwrite_existing);
+    const std::string demo = (temp.Path() / "d.qvd").string();
+    Demo old;
+    old.frames.resize(3);
+    const std::vector<unsigned char> bytes = EncodeDemo(old);
+    qvtest::WriteBytes(demo, bytes);
+    for (const std::string& run :
+         {"'" + game.string() + "'", "'" + demoProgram.string() + "' record '" + demo + "'"}) {
+        SCOPED_TRACE(run);
+        GameProcess process;
+        ASSERT_TRUE(process.Start({"-c", "ulimit -v 1024000 && exec " + run}, "/bin/sh",
+                                  {"LP_NUM_THREADS"}));
+        EXPECT_EQ(process.WaitExit(), 1);
+        const std::string err = process.Stderr();
+        ASSERT_EQ(Lines(err).size(), 1u) << err;
+        EXPECT_TRUE(Contains(err, ": out of memory")) << err;
+        EXPECT_FALSE(Contains(err, "terminate")) << err;
+    }
+    EXPECT_FALSE(fs::exists(demo + ".part"));
+    std::ifstream in(demo, std::ios::binary);
+    EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), bytes);
 }
 
 // The software rasteriser reserves address space for a thread per core: the
