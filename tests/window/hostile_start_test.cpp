@@ -92,7 +92,11 @@ TEST_P(FrozenLater, AStopSignalEndsTheStartWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(EachConnection, FrozenLater,
                          ::testing::Values(LaterFreeze{2, SIGTERM}, LaterFreeze{3, SIGINT},
                                            LaterFreeze{4, SIGTERM}, LaterFreeze{5, SIGINT},
-                                           LaterFreeze{6, SIGTERM}));
+                                           LaterFreeze{6, SIGTERM}),
+                         [](const ::testing::TestParamInfo<LaterFreeze>& info) {
+                             return "Connection" + std::to_string(info.param.connection) +
+                                    (info.param.signal == SIGTERM ? "Term" : "CtrlC");
+                         });
 
 // A recording's start ended so leaves no .part, and the demo it would have
 // replaced as it was.
