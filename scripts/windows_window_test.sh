@@ -143,27 +143,50 @@ fi
 kill "$recorder" 2>/dev/null
 
 # Keys by place: on a French layout the keys where W and A stand on an
-# American one say Z and Q; held, they steer the ship up and left.
+# American one say Z and Q; held, they steer the ship up and left. A run
+# whose ship was destroyed before it got there, or that showed no window on
+# a loaded machine, says nothing of the keys: it is played once more.
 setxkbmap -layout fr
-timeout 120 "$wine" "$windows/quorvane.exe" >"$work/french.log" 2>&1 &
-game=$!
-win=$(window_of)
-if [ -z "$win" ]; then
-  fail "the Windows game shows no window on a French layout: $(tr -d '\r' <"$work/french.log")"
-else
+french_run() {
+  up="" left="" ended=""
+  timeout 120 "$wine" "$windows/quorvane.exe" >"$work/french.log" 2>&1 &
+  game=$!
+  win=$(window_of)
+  if [ -z "$win" ]; then
+    up="no window: $(tr -d '\r' <"$work/french.log")" ended=yes
+    return
+  fi
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
   wait_for "$win" 100x100+350+250 "$orange" 40 "$game" >/dev/null
   xdotool keydown z
-  n=$(wait_for "$win" 200x150+300+0 "$orange" 40 "$game") && pass "on a French layout, the key at W's place steers the ship up ($n orange pixels above)" ||
-    fail "on a French layout, the key at W's place does not steer the ship up"
+  n=$(wait_for "$win" 200x150+300+0 "$orange" 40 "$game") && up="ok $n"
   xdotool keyup z
+  # From the top, the ship leaves the band's middle for its left part, where
+  # nothing orange stood before.
+  before=$(count "$win" 340x150+0+0 "$orange")
   xdotool keydown q
-  n=$(wait_for "$win" 150x250+0+0 "$orange" 40 "$game") && pass "on a French layout, the key at A's place steers the ship left ($n orange pixels)" ||
-    fail "on a French layout, the key at A's place does not steer the ship left"
+  if [ "${before:-0}" -gt 40 ]; then
+    left="something orange stood left of the ship before it steered ($before pixels)"
+  else
+    n=$(wait_for "$win" 340x150+0+0 "$orange" 40 "$game") && left="ok $n"
+  fi
   xdotool keyup q
+  kill -0 "$game" 2>/dev/null || ended=yes
   xdotool keydown Escape
   wait "$game"
   xdotool keyup Escape
+}
+french_run
+if [ -n "$ended" ] && { [ "${up%% *}" != ok ] || [ "${left%% *}" != ok ]; }; then
+  french_run
 fi
+case "$up" in
+  ok*) pass "on a French layout, the key at W's place steers the ship up (${up#ok } orange pixels above)" ;;
+  *) fail "on a French layout, the key at W's place does not steer the ship up${up:+: $up}${ended:+ (the run ended)}" ;;
+esac
+case "$left" in
+  ok*) pass "on a French layout, the key at A's place steers the ship left (${left#ok } orange pixels)" ;;
+  *) fail "on a French layout, the key at A's place does not steer the ship left${left:+: $left}${ended:+ (the run ended)}" ;;
+esac
 kill "$game" 2>/dev/null
 exit $status
