@@ -57,9 +57,10 @@ await_size() {
   return 1
 }
 # How many pixels of the window's rectangle at WxH+X+Y pass the test (r, g, b
-# from 0 to 1). import can wait for ever on a window that goes as it reads it.
+# from 0 to 1). A window gone meanwhile makes import ask for a click instead:
+# the time limit ends that wait.
 count() {
-  timeout 20 import -window "$1" -crop "$2" +repage png:- 2>/dev/null |
+  timeout 10 import -window "$1" -crop "$2" +repage png:- 2>/dev/null |
     convert png:- -fx "$3 ? 1 : 0" -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 white='r > 0.75 && g > 0.75 && b > 0.75'
@@ -183,27 +184,50 @@ fi
 kill "$recorder" 2>/dev/null
 
 # Keys by place: on a French layout the keys where W and A stand on an
-# American one say Z and Q; held, they steer the ship up and left.
+# American one say Z and Q; held, they steer the ship up and left. A run
+# whose ship was destroyed before it got there, or that showed no window on
+# a loaded machine, says nothing of the keys: it is played once more.
 setxkbmap -layout fr
-timeout 120 "$wine" "$windows/quorvane.exe" >"$work/french.log" 2>&1 &
-game=$!
-win=$(window_of)
-if [ -z "$win" ]; then
-  fail "the Windows game shows no window on a French layout: $(tr -d '\r' <"$work/french.log")"
-else
+french_run() {
+  up="" left="" ended=""
+  timeout 120 "$wine" "$windows/quorvane.exe" >"$work/french.log" 2>&1 &
+  game=$!
+  win=$(window_of)
+  if [ -z "$win" ]; then
+    up="no window: $(tr -d '\r' <"$work/french.log")" ended=yes
+    return
+  fi
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
   wait_for "$win" 100x100+350+250 "$orange" 40 "$game" >/dev/null
   xdotool keydown z
-  n=$(wait_for "$win" 200x150+300+0 "$orange" 40 "$game") && pass "on a French layout, the key at W's place steers the ship up ($n orange pixels above)" ||
-    fail "on a French layout, the key at W's place does not steer the ship up"
+  n=$(wait_for "$win" 200x150+300+0 "$orange" 40 "$game") && up="ok $n"
   xdotool keyup z
+  # From the top, the ship leaves the band's middle for its left part, where
+  # nothing orange stood before.
+  before=$(count "$win" 340x150+0+0 "$orange")
   xdotool keydown q
-  n=$(wait_for "$win" 150x250+0+0 "$orange" 40 "$game") && pass "on a French layout, the key at A's place steers the ship left ($n orange pixels)" ||
-    fail "on a French layout, the key at A's place does not steer the ship left"
+  if [ "${before:-0}" -gt 40 ]; then
+    left="something orange stood left of the ship before it steered ($before pixels)"
+  else
+    n=$(wait_for "$win" 340x150+0+0 "$orange" 40 "$game") && left="ok $n"
+  fi
   xdotool keyup q
+  kill -0 "$game" 2>/dev/null || ended=yes
   xdotool keydown Escape
   wait "$game"
   xdotool keyup Escape
+}
+french_run
+if [ -n "$ended" ] && { [ "${up%% *}" != ok ] || [ "${left%% *}" != ok ]; }; then
+  french_run
 fi
+case "$up" in
+  ok*) pass "on a French layout, the key at W's place steers the ship up (${up#ok } orange pixels above)" ;;
+  *) fail "on a French layout, the key at W's place does not steer the ship up${up:+: $up}${ended:+ (the run ended)}" ;;
+esac
+case "$left" in
+  ok*) pass "on a French layout, the key at A's place steers the ship left (${left#ok } orange pixels)" ;;
+  *) fail "on a French layout, the key at A's place does not steer the ship left${left:+: $left}${ended:+ (the run ended)}" ;;
+esac
 kill "$game" 2>/dev/null
 exit $status

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "platform/keyplaces.h"
 #include "platform/process.h"
@@ -11,7 +12,9 @@
 #include "shell/startup.h"
 #include "world/world.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     platform::KeepStandardStreams();
     platform::LetWritesFail();
     platform::FitToAddressSpace(platform::kWindowAddressSpaceMb);
@@ -46,5 +49,18 @@ int main(int argc, char** argv) {
     while (Game) RunFrame(loop);
     Exit();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Memory that runs out anywhere (an image loaded, a buffer) ends the game
+    // in its one line.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Fail("out of memory");
+        return 1;
+    }
 }
 END_OF_MAIN()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -86,21 +87,13 @@ double ShownSeconds(float delta) {
     return std::min((delta > 0.0f ? delta : 1.0f) / double{kRuleFrameRate}, 1.0);
 }
 
-int RecordDemo(const std::string& path, int width, int height, ol::Presentation presentation) {
-    DemoHeader header;
-    header.width = width;
-    header.height = height;
-    header.seed = static_cast<std::uint32_t>(std::time(nullptr));
-    DemoWriter writer;
+namespace {
+
+// The recording once its file is open.
+int Record(DemoWriter& writer, int width, int height, ol::Presentation presentation,
+           std::uint32_t seed) {
     std::string error;
-    if (!writer.Open(path, header, error)) {
-        Fail(path + ": " + error);
-        return 1;
-    }
-    SetFailPrefix(kProgram + path + ": ");
-    recording = &writer;
-    SetDisplayLostStep(SealRecording);
-    if (!Init(width, height, presentation, header.seed)) {
+    if (!Init(width, height, presentation, seed)) {
         // Nothing was played, so there is nothing to keep.
         SetDisplayLostStep(nullptr);
         writer.Discard();
@@ -122,6 +115,33 @@ int RecordDemo(const std::string& path, int width, int height, ol::Presentation 
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int RecordDemo(const std::string& path, int width, int height, ol::Presentation presentation) {
+    DemoHeader header;
+    header.width = width;
+    header.height = height;
+    header.seed = static_cast<std::uint32_t>(std::time(nullptr));
+    DemoWriter writer;
+    std::string error;
+    if (!writer.Open(path, header, error)) {
+        Fail(path + ": " + error);
+        return 1;
+    }
+    SetFailPrefix(kProgram + path + ": ");
+    recording = &writer;
+    SetDisplayLostStep(SealRecording);
+    try {
+        return Record(writer, width, height, presentation, header.seed);
+    } catch (const std::bad_alloc&) {
+        // What was recorded is kept as on a lost display; nothing leaves the
+        // old demo as it was.
+        SetDisplayLostStep(nullptr);
+        SealRecording();
+        throw;
+    }
 }
 
 int ReplayDemo(const std::string& path, Replay how, bool headless, ol::Presentation presentation) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -148,11 +149,6 @@ int RenderCommand(const std::vector<std::string>& args) {
     }
     if (file.empty()) return Usage("no demo file given");
     if (video.empty()) return Usage("no video file given");
-    const std::string shortfall = platform::AddressSpaceShortfall(platform::kVideoAddressSpaceMb);
-    if (!shortfall.empty()) {
-        Fail(shortfall);
-        return 1;
-    }
     return RenderDemo(file, video, scale, crf);
 }
 
@@ -218,13 +214,20 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("no command given");
     const std::string command = args.front();
     args.erase(args.begin());
-    platform::FitToAddressSpace(command == "render" ? platform::kVideoAddressSpaceMb
-                                                    : platform::kWindowAddressSpaceMb);
-    if (command == "record") return Record(args);
-    if (command == "play") return ReplayCommand(args, Replay::Watch);
-    if (command == "time") return ReplayCommand(args, Replay::Time);
-    if (command == "render") return RenderCommand(args);
-    if (command == "soak") return SoakCommand(args);
+    // render fits itself once it knows its video's size.
+    if (command != "render") platform::FitToAddressSpace(platform::kWindowAddressSpaceMb);
+    // Memory that runs out anywhere (an image loaded, a buffer) ends the
+    // command in its one line; each file's own scope keeps its promise.
+    try {
+        if (command == "record") return Record(args);
+        if (command == "play") return ReplayCommand(args, Replay::Watch);
+        if (command == "time") return ReplayCommand(args, Replay::Time);
+        if (command == "render") return RenderCommand(args);
+        if (command == "soak") return SoakCommand(args);
+    } catch (const std::bad_alloc&) {
+        Fail("out of memory");
+        return 1;
+    }
     return Usage("unknown command '" + command + "'");
 }
 END_OF_MAIN()

@@ -31,9 +31,10 @@ public:
     // False, with error in one short phrase, when any of it fails. The
     // encoder asks stopped (from its own thread) before each video frame;
     // once it says true, the frame under way is the last encoded, and Add
-    // and Finish fail.
+    // and Finish fail. The encoder takes at most threads threads (0: one
+    // per core).
     bool Open(const std::string& path, int width, int height, int crf, std::string& error,
-              std::function<bool()> stopped = nullptr);
+              std::function<bool()> stopped = nullptr, int threads = 0);
     // Queues a picture (RGBA8 rows, the bottom row first, as GL reads them)
     // to stand for the next count frames of the video; copies it and returns
     // unless the queue is full, then waits for room. False once encoding or

@@ -15,22 +15,23 @@ void KeepStandardStreams();
 // back to their defaults.
 void LetWritesFail();
 
-// Address space a program needs below the software rasteriser's threads, in
-// megabytes: for a window, and for a video (its encoder's frames on top).
+// Address space a window needs below the software rasteriser's threads, in
+// megabytes.
 constexpr long kWindowAddressSpaceMb = 384;
-constexpr long kVideoAddressSpaceMb = 768;
 // What each of the rasteriser's threads takes of the address space.
 constexpr long kRasteriserThreadMb = 32;
 
 // Under an address-space limit (ulimit -v): malloc keeps to one arena, and
 // the software rasteriser starts only the threads that fit above neededMb
-// (none at all on the least), unless LP_NUM_THREADS says how many. Before
-// any thread or driver starts.
-void FitToAddressSpace(long neededMb);
+// (none at all on the least), each taking besideMb more for a thread of the
+// caller's own beside it, unless LP_NUM_THREADS says how many. Before any
+// thread or driver starts. Returns how many threads fit, at most one per
+// core (one per core when there is no limit).
+long FitToAddressSpace(long neededMb, long besideMb = 0);
 
 // "" when the address-space limit leaves neededMb; otherwise what to say,
 // e.g. "the address-space limit (ulimit -v) of 50 MB is too small: drawing
-// needs at least 384 MB".
-std::string AddressSpaceShortfall(long neededMb);
+// needs at least 384 MB" (what names the work instead of "drawing").
+std::string AddressSpaceShortfall(long neededMb, const std::string& what = "drawing");
 
 }  // namespace platform

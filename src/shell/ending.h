@@ -5,6 +5,9 @@
 // pad is still; a lost X display ends the process at once with one line and
 // status 1.
 
+#include <string>
+#include <thread>
+
 // First thing in start-up: the stop signals only ask the run to end from now
 // on, and are held back until TakeOverStopSignals, so that they never meet
 // Allegro's own handlers, which abort. A stop signal the process was started
@@ -31,3 +34,25 @@ void SetProgramName(const char* name);
 // noticed (maybe in a signal handler): async-signal-safe work only. What it
 // returns (nullptr for nothing), such as "; nothing was recorded", ends the line.
 void SetDisplayLostStep(const char* (*step)());
+
+// While the start talks to the X server in this process: with the stop
+// signals held back, or inside an Xlib call that never looks at them, a stop
+// would wait on the server. From a stop signal on, until the watch ends, the
+// server is asked in a child every half second; one that does not answer
+// ends the process with the line unanswered (as Fail says it, the
+// display-lost step's words after it), the partial files gone, status 1.
+class StartWatch {
+public:
+    explicit StartWatch(std::string unanswered);
+    ~StartWatch();
+    StartWatch(const StartWatch&) = delete;
+    StartWatch& operator=(const StartWatch&) = delete;
+
+private:
+    void Run();
+    [[noreturn]] void EndUnanswered();
+    std::string unanswered;
+    int wake[2] = {-1, -1};  // told of each stop signal taken, and of the end
+    int held = -1;           // the stop signals held back, as they come
+    std::thread thread;
+};

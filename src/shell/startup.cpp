@@ -190,6 +190,8 @@ bool Init(int width, int height, ol::Presentation presentation, std::optional<un
     if (!PrepareProcess(seed)) return false;
     if (!FitsTheAddressSpace()) return false;
     if (!DisplayAnswers()) return false;
+    // Xlib waits on a server that stops answering from here on for good.
+    const StartWatch watch(Unanswered());
     NameWindow();
     // Reading the keys' places is this process's own first word with the X
     // server (the probe's was a child's).

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "demo/demofile.h"
+#include "ol/core/Png.h"
 #include "sanitized_build.h"
 #include "temp_dir.h"
 #include "window/game_process.h"
 #include "window/demo_writer.h"
+#include "window/freezing_display.h"
 #include "window/own_x_server.h"
 #include "window/recorded_so_far.h"
 
@@ -59,6 +61,71 @@ TEST_P(FrozenServer, AStopSignalEndsTheWaitWithOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndCtrlC, FrozenServer, ::testing::Values(SIGTERM, SIGINT));
+
+// A server that freezes later in the start, at the moment the start opens
+// its nth connection (the keys' places read, Allegro's, GLX's, the desktop's
+// watch...), held Xlib waiting for good, some of them with the stop signals
+// held back: a stop signal ends the wait in one line all the same.
+struct LaterFreeze {
+    int connection;  // the probe's is the first
+    int signal;
+};
+
+class FrozenLater : public ::testing::TestWithParam<LaterFreeze> {};
+
+TEST_P(FrozenLater, AStopSignalEndsTheStartWithOneLine) {
+    qvtest::SkipLeakScanInChildren();
+    OwnXServer server;
+    ASSERT_TRUE(server.Ok());
+    qvtest::FreezingDisplay relay(server.display, GetParam().connection);
+    ASSERT_TRUE(relay.Ok());
+    GameProcess game;
+    game.display = relay.display;
+    ASSERT_TRUE(game.Start({}));
+    ASSERT_TRUE(relay.WaitFrozen(qvtest::kStartSeconds)) << game.Stderr();
+    ASSERT_TRUE(game.Signal(GetParam().signal));
+    EXPECT_EQ(game.WaitExit(10.0), 1);
+    ExpectOneLineSaying(game.Stderr(), {"'" + relay.display + "' does not answer"});
+}
+
+// The game's start opens six connections before its first frame.
+INSTANTIATE_TEST_SUITE_P(EachConnection, FrozenLater,
+                         ::testing::Values(LaterFreeze{2, SIGTERM}, LaterFreeze{3, SIGINT},
+                                           LaterFreeze{4, SIGTERM}, LaterFreeze{5, SIGINT},
+                                           LaterFreeze{6, SIGTERM}),
+                         [](const ::testing::TestParamInfo<LaterFreeze>& info) {
+                             return "Connection" + std::to_string(info.param.connection) +
+                                    (info.param.signal == SIGTERM ? "Term" : "CtrlC");
+                         });
+
+// A recording's start ended so leaves no .part, and the demo it would have
+// replaced as it was.
+TEST(FrozenLaterRecording, LeavesTheOldDemo) {
+    qvtest::SkipLeakScanInChildren();
+    qvtest::TempDir temp{"qv_frozen_record"};
+    ASSERT_TRUE(temp.Ok());
+    const std::string demo = (temp.Path() / "d.qvd").string();
+    Demo old;
+    old.frames.resize(3);
+    const std::vector<unsigned char> bytes = EncodeDemo(old);
+    qvtest::WriteBytes(demo, bytes);
+    OwnXServer server;
+    ASSERT_TRUE(server.Ok());
+    qvtest::FreezingDisplay relay(server.display, 4);
+    ASSERT_TRUE(relay.Ok());
+    GameProcess recorder;
+    recorder.display = relay.display;
+    ASSERT_TRUE(recorder.Start({"record", demo}, qvtest::kDemo));
+    ASSERT_TRUE(relay.WaitFrozen(qvtest::kStartSeconds)) << recorder.Stderr();
+    ASSERT_TRUE(recorder.Signal(SIGTERM));
+    EXPECT_EQ(recorder.WaitExit(10.0), 1);
+    const std::string err = recorder.Stderr();
+    ASSERT_EQ(Lines(err).size(), 1u) << err;
+    EXPECT_TRUE(Contains(err, "'" + relay.display + "' does not answer")) << err;
+    EXPECT_FALSE(std::filesystem::exists(demo + ".part"));
+    std::ifstream in(demo, std::ios::binary);
+    EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), bytes);
+}
 
 TEST(FrozenServerAlone, TheWaitIsBounded) {
     qvtest::SkipLeakScanInChildren();
@@ -353,6 +420,50 @@ TEST(DescriptorLimit, TheLineSaysTooManyOpenFiles) {
         EXPECT_FALSE(Contains(game.Stderr(), "cannot be reached")) << game.Stderr();
         EXPECT_FALSE(Contains(game.Stderr(), "damaged")) << game.Stderr();
     }
+}
+
+// Memory that runs out while the images load (each here as large as one may
+// be, under a limit the start itself fits in) ends in the one line "out of
+// memory", not in the runtime's abort; a recording leaves no .part and the
+// demo it would have replaced as it was.
+TEST(MemoryShortWhileLoading, EndsInOneLineKeepingTheOldDemo) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+    qvtest::SkipLeakScanInChildren();
+    namespace fs = std::filesystem;
+    qvtest::TempDir temp{"qv_short"};
+    ASSERT_TRUE(temp.Ok());
+    const fs::path game = temp.Path() / "quorvane", demoProgram = temp.Path() / "quorvane-demo";
+    fs::copy_file(kGame, game);
+    fs::copy_file(qvtest::kDemo, demoProgram);
+    fs::copy(kGame.parent_path() / "data", temp.Path() / "data", fs::copy_options::recursive);
+    ol::Image large;
+    large.width = large.height = 4096;
+    large.rgba.assign(static_cast<size_t>(large.width) * large.height * 4, 0x40);
+    const fs::path largeFile = temp.Path() / "large.png";
+    ASSERT_TRUE(ol::WritePng(largeFile.string(), large));
+    for (const auto& entry : fs::recursive_directory_iterator(temp.Path() / "data"))
+        if (entry.path().extension() == ".png" && entry.path().parent_path().filename() != "icons")
+            fs::copy_file(largeFile, entry.path(), fs::copy_options::overwrite_existing);
+    const std::string demo = (temp.Path() / "d.qvd").string();
+    Demo old;
+    old.frames.resize(3);
+    const std::vector<unsigned char> bytes = EncodeDemo(old);
+    qvtest::WriteBytes(demo, bytes);
+    for (const std::string& run :
+         {"'" + game.string() + "'", "'" + demoProgram.string() + "' record '" + demo + "'"}) {
+        SCOPED_TRACE(run);
+        GameProcess process;
+        ASSERT_TRUE(process.Start({"-c", "ulimit -v 1024000 && exec " + run}, "/bin/sh",
+                                  {"LP_NUM_THREADS"}));
+        EXPECT_EQ(process.WaitExit(), 1);
+        const std::string err = process.Stderr();
+        ASSERT_EQ(Lines(err).size(), 1u) << err;
+        EXPECT_TRUE(Contains(err, ": out of memory")) << err;
+        EXPECT_FALSE(Contains(err, "terminate")) << err;
+    }
+    EXPECT_FALSE(fs::exists(demo + ".part"));
+    std::ifstream in(demo, std::ios::binary);
+    EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), bytes);
 }
 
 // The software rasteriser reserves address space for a thread per core: the

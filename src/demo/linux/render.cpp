@@ -21,6 +21,7 @@
 #include "demo/video.h"
 #include "ol/Offscreen.h"
 #include "ol/ol.h"
+#include "platform/process.h"
 #include "shell/ending.h"
 #include "shell/frame.h"
 #include "shell/problems.h"
@@ -149,6 +150,27 @@ private:
     Clock::time_point start = Clock::now(), last;
 };
 
+// Address space a render of a video of pixels needs, in megabytes, with the
+// encoder on one thread and the rasteriser on none: the frame in GL, in the
+// queue and in the encoder's references grows with the video. And what each
+// further encoder thread takes beside a rasteriser's (H.264's keep frames of
+// their own).
+long RenderAddressSpaceMb(long pixels) { return 512 + pixels * 104 / 1000000; }
+long EncoderThreadMb(long pixels) { return 16 + pixels * 8 / 1000000; }
+
+// Under an address-space limit the rasteriser and the encoder start only the
+// threads that fit; "" when they do, otherwise the one line to say. Before
+// any thread or driver starts. threads is the encoder's most.
+std::string FitRender(int width, int height, int& threads) {
+    const long pixels = static_cast<long>(width) * height;
+    const long needed = RenderAddressSpaceMb(pixels);
+    const std::string shortfall = platform::AddressSpaceShortfall(
+        needed, "a video of " + std::to_string(width) + "x" + std::to_string(height));
+    if (!shortfall.empty()) return shortfall;
+    threads = static_cast<int>(platform::FitToAddressSpace(needed, EncoderThreadMb(pixels))) + 1;
+    return "";
+}
+
 // The demo itself, under another name or through a link, is never written over.
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat x, y;
@@ -176,12 +198,18 @@ int Render(const std::string& path, const std::string& videoPath, int scale, int
         Fail(path + ": nothing in it was played (every frame is paused): no video to make");
         return 1;
     }
+    const int width = demo.header.width * scale, height = demo.header.height * scale;
+    int threads = 0;
+    const std::string shortfall = FitRender(width, height, threads);
+    if (!shortfall.empty()) {
+        Fail(shortfall);
+        return 1;
+    }
     // A stop from here on ends the render through its own steps, which
     // remove the .part file.
     PrepareForOutsideEnds();
     VideoWriter writer;
-    if (!writer.Open(videoPath, demo.header.width * scale, demo.header.height * scale, crf, error,
-                     StopRequested)) {
+    if (!writer.Open(videoPath, width, height, crf, error, StopRequested, threads)) {
         Fail(videoPath + ": " + error);
         return 1;
     }

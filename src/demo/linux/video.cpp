@@ -150,6 +150,7 @@ struct VideoWriter::Impl {
     const char* encoderName = "";
     int fd = -1;
     int width = 0, height = 0;
+    int threads = 0;        // the encoder's most, 0 for one per core
     bool made = false;      // the .part file exists
     bool finished = false;  // and is now whole, under its name or kept
     bool ended = false;     // Finish has run
@@ -246,7 +247,8 @@ bool VideoWriter::Impl::OpenCodec(int crf, std::string& error) {
     // A key frame every four seconds: a browser seeks quickly, the file stays small.
     codec->gop_size = 4 * kVideoRate;
     codec->bit_rate = 0;  // with crf: constant quality
-    codec->thread_count = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    const int cores = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    codec->thread_count = threads > 0 ? std::min(threads, cores) : cores;
     codec->color_range = AVCOL_RANGE_MPEG;
     codec->colorspace = AVCOL_SPC_SMPTE170M;  // swscale's default RGB to YUV matrix
     codec->color_primaries = AVCOL_PRI_BT709;
@@ -413,7 +415,7 @@ VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
 bool VideoWriter::Open(const std::string& path, int width, int height, int crf, std::string& error,
-                       std::function<bool()> stopped) {
+                       std::function<bool()> stopped, int threads) {
     impl = std::make_unique<Impl>();
     Impl& v = *impl;
     v.path = path;
@@ -421,6 +423,7 @@ bool VideoWriter::Open(const std::string& path, int width, int height, int crf, 
     v.width = width;
     v.height = height;
     v.stopped = std::move(stopped);
+    v.threads = threads;
     const Kind* kind = KindOf(path);
     if (kind == nullptr) return KnownVideoName(path, error);
     if (!CanReplace(path, "a video", error)) return false;

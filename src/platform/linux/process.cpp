@@ -60,23 +60,24 @@ void LetWritesFail() {
     (void)registered;
 }
 
-void FitToAddressSpace(long neededMb) {
+long FitToAddressSpace(long neededMb, long besideMb) {
+    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
     const long limit = AddressSpaceLimitMb();
-    if (limit == 0) return;
+    if (limit == 0) return cores;
     // Each thread's own arena would reserve 64 MB of its own.
     mallopt(M_ARENA_MAX, 1);
+    const long fit = std::clamp((limit - neededMb) / (kRasteriserThreadMb + besideMb), 0L, cores);
     const char* asked = std::getenv("LP_NUM_THREADS");
-    if (asked != nullptr && asked[0] != '\0') return;
-    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
-    const long fit = std::clamp((limit - neededMb) / kRasteriserThreadMb, 0L, cores);
-    if (fit < cores) setenv("LP_NUM_THREADS", std::to_string(fit).c_str(), 1);
+    if ((asked == nullptr || asked[0] == '\0') && fit < cores)
+        setenv("LP_NUM_THREADS", std::to_string(fit).c_str(), 1);
+    return fit;
 }
 
-std::string AddressSpaceShortfall(long neededMb) {
+std::string AddressSpaceShortfall(long neededMb, const std::string& what) {
     const long limit = AddressSpaceLimitMb();
     if (limit == 0 || limit >= neededMb) return "";
     return "the address-space limit (ulimit -v) of " + std::to_string(limit) +
-           " MB is too small: drawing needs at least " + std::to_string(neededMb) + " MB";
+           " MB is too small: " + what + " needs at least " + std::to_string(neededMb) + " MB";
 }
 
 }  // namespace platform

@@ -9,6 +9,17 @@
 #include "shell/linux/ending.h"
 #include "shell/problems.h"
 
+namespace {
+
+std::string DisplayNamed() {
+    const char* name = std::getenv("DISPLAY");
+    return std::string("the X display '") + (name != nullptr ? name : "") + "'";
+}
+
+}  // namespace
+
+std::string Unanswered() { return DisplayNamed() + " does not answer"; }
+
 // The first word with the X server, before anything of Xlib's in this
 // process: a server that refuses the connection or does not answer ends the
 // run in one line, and a stop signal ends the wait. Any other failure is
@@ -19,7 +30,7 @@ bool DisplayAnswers() {
     constexpr std::chrono::seconds kAnswerBound{5};
     const platform::DisplayProbe probe =
         platform::ProbeDisplay(kAnswerBound, MaskTakingStopSignals(), StopRequested);
-    const std::string display = std::string("the X display '") + name + "'";
+    const std::string display = DisplayNamed();
     switch (probe.answer) {
         case platform::DisplayAnswer::Refused:
             Fail(display + " refused the connection (check XAUTHORITY; the server said: " +
@@ -27,7 +38,7 @@ bool DisplayAnswers() {
             return false;
         case platform::DisplayAnswer::Silent:
         case platform::DisplayAnswer::Stopped:
-            Fail(display + " does not answer");
+            Fail(Unanswered());
             return false;
         case platform::DisplayAnswer::Short:
             Fail("cannot open the screen: " + probe.reason);

@@ -1,13 +1,22 @@
 #include "shell/ending.h"
 #include "shell/linux/ending.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <system_error>
 
+#include "ol/core/Util.h"
 #include "ol/ol.h"
+#include "platform/displayprobe.h"
+#include "shell/problems.h"
 #include "world/world.h"
 
 namespace {
@@ -31,10 +40,19 @@ bool suspendStartedIgnored = false;
 char lostLine[96] = "quorvane: lost the connection to the X display\n";
 std::atomic<const char* (*)()> lostStep{nullptr};
 
-// Only lock-free stores: the frame under way finishes and the loop ends.
+// The start watch's pipe while there is one.
+std::atomic<int> watchTold{-1};
+std::atomic<bool> watchEnded{false};
+
+// Only lock-free stores and a write: the frame under way finishes and the
+// loop ends.
 void OnStopSignal(int) {
     stopRequested = true;
     Game = false;
+    const int told = watchTold.load();
+    if (told < 0) return;
+    const ssize_t written = write(told, "s", 1);
+    (void)written;
 }
 
 void OnSuspendSignal(int) { suspendRequested = true; }
@@ -164,3 +182,66 @@ void SetProgramName(const char* name) {
 }
 
 void SetDisplayLostStep(const char* (*step)()) { lostStep = step; }
+
+StartWatch::StartWatch(std::string line) : unanswered(std::move(line)) {
+    watchEnded = false;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (size_t i = 0; i < kStopSignalCount; ++i)
+        if (!startedIgnored[i]) sigaddset(&stops, kStopSignals[i]);
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    held = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (held < 0) return;
+    watchTold = wake[1];
+    // The watch takes no signal but through its descriptor.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+StartWatch::~StartWatch() {
+    watchTold = -1;
+    watchEnded = true;
+    if (thread.joinable()) {
+        const ssize_t written = write(wake[1], "e", 1);
+        (void)written;
+        thread.join();
+    }
+    for (int fd : {wake[0], wake[1], held})
+        if (fd >= 0) close(fd);
+}
+
+void StartWatch::Run() {
+    constexpr std::chrono::milliseconds kAsked{500};
+    sigset_t all;
+    sigfillset(&all);
+    while (!watchEnded) {
+        struct pollfd watched[2] = {{wake[0], POLLIN, 0}, {held, POLLIN, 0}};
+        // Once a stop has come, the server is asked again at each half second.
+        const int waited = poll(watched, 2, stopRequested ? static_cast<int>(kAsked.count()) : -1);
+        if (waited < 0 && errno != EINTR) return;
+        char drained[64];
+        while (read(wake[0], drained, sizeof drained) > 0) {
+        }
+        struct signalfd_siginfo taken;
+        while (read(held, &taken, sizeof taken) == sizeof taken)
+            OnStopSignal(static_cast<int>(taken.ssi_signo));
+        if (watchEnded || !stopRequested) continue;
+        const platform::DisplayProbe probe =
+            platform::ProbeDisplay(kAsked, all, [] { return watchEnded.load(); });
+        if (probe.answer == platform::DisplayAnswer::Silent) EndUnanswered();
+    }
+}
+
+void StartWatch::EndUnanswered() {
+    const char* (*const step)() = lostStep.load();
+    const char* more = step != nullptr ? step() : nullptr;
+    Fail(unanswered + (more != nullptr ? more : ""));
+    ol::EndPartialFiles();
+    _exit(1);
+}

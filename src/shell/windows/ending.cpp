@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
+#include <utility>
 
 #include "shell/ending.h"
 #include "world/world.h"
@@ -45,3 +47,7 @@ void SuspendNow() {}
 void SetProgramName(const char*) {}
 
 void SetDisplayLostStep(const char* (*)()) {}
+
+// Windows' desktop is no server that a stop would wait on.
+StartWatch::StartWatch(std::string line) : unanswered(std::move(line)) {}
+StartWatch::~StartWatch() = default;

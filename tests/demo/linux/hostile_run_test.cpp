@@ -140,6 +140,44 @@ TEST_F(HostileRun, RenderUnderAnAddressSpaceLimitRunsOrSaysSoInOneLine) {
     }
 }
 
+// At -scale 4 the frames in flight and the encoder's threads take most of the
+// space: a limit the window would fit in crashed the driver while it started.
+// Each limit either renders, the threads fitted to it, or is said too small
+// for that video's size in one line before anything is made.
+TEST_F(HostileRun, RenderAtScaleFourUnderAnAddressSpaceLimitRunsOrSaysSoInOneLine) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+    qvtest::WriteBytes(Path("a.qvd"), EncodeDemo(demo_run::ShortDemo(20)));
+    const struct {
+        int mb;
+        const char* kind;
+    } cases[] = {{900, ".webm"},  {1000, ".webm"}, {1100, ".webm"}, {1100, ".mp4"},
+                 {1400, ".webm"}, {1400, ".mp4"},  {2000, ".webm"}, {2000, ".mp4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mb) + " MB, " + c.kind);
+        const std::string video = Path(std::string("a") + c.kind);
+        const Result r =
+            RunDemo("render " + Path("a.qvd") + " " + video + " -scale 4",
+                    "ulimit -v " + std::to_string(c.mb * 1024) + " && env -u LP_NUM_THREADS");
+        EXPECT_FALSE(fs::exists(video + ".part"));
+        if (c.mb >= 2000) {
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+        if (r.status == 0) {
+            EXPECT_TRUE(Contains(r.out, "video ")) << r.out;
+            EXPECT_EQ(r.err, "");
+            fs::remove(video);
+        } else {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+            EXPECT_TRUE(Contains(r.err, "address-space limit (ulimit -v) of " +
+                                            std::to_string(c.mb) + " MB is too small"))
+                << r.err;
+            EXPECT_TRUE(Contains(r.err, "a video of 3200x2400")) << r.err;
+            EXPECT_FALSE(fs::exists(video));
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
