@@ -185,8 +185,9 @@ kill "$recorder" 2>/dev/null
 
 # Keys by place: on a French layout the keys where W and A stand on an
 # American one say Z and Q; held, they steer the ship up and left. A run
-# whose ship was destroyed before it got there, or that showed no window on
-# a loaded machine, says nothing of the keys: it is played once more.
+# whose ship was destroyed before it got there, that showed no window on a
+# loaded machine, or where an orange enemy stood where the ship was to go,
+# says nothing of the keys: it is played once more.
 setxkbmap -layout fr
 french_run() {
   up="" left="" ended=""
@@ -207,7 +208,7 @@ french_run() {
   before=$(count "$win" 340x150+0+0 "$orange")
   xdotool keydown q
   if [ "${before:-0}" -gt 40 ]; then
-    left="something orange stood left of the ship before it steered ($before pixels)"
+    left="something orange stood left of the ship before it steered ($before pixels)" ended=yes
   else
     n=$(wait_for "$win" 340x150+0+0 "$orange" 40 "$game") && left="ok $n"
   fi
