@@ -220,6 +220,7 @@ bool InitOffscreen(int width, int height, unsigned seed) {
     if (!PrepareProcess(seed)) return false;
     StartAllegroWithoutDisplay();
     KeepScreenSize(width, height);
+    ResetWorld();
     if (!Game) return true;
     return StartDrawnRun();
 }

@@ -794,6 +794,18 @@ TEST_F(Render, AnMp4NameMakesAnH264VideoOfTheSameFrames) {
     EXPECT_GT(fs::file_size(fine), fs::file_size(coarse) * 3 / 2);
 }
 
+// A replay in a process that has replayed before draws what the first drew:
+// nothing of the world or of the kit is carried over from one run to the next.
+TEST_F(Render, ASecondReplayInOneProcessDrawsTheSamePixels) {
+    const Demo demo = ShortDemo(120);
+    const auto [first, firstLater] = DrawnHere(demo, 5, 100);
+    const auto [second, secondLater] = DrawnHere(demo, 5, 100);
+    ASSERT_EQ(first.width, demo.header.width);
+    ASSERT_EQ(second.width, demo.header.width);
+    EXPECT_TRUE(first.rgba == second.rgba) << "PSNR " << Psnr(first, second);
+    EXPECT_TRUE(firstLater.rgba == secondLater.rgba) << "PSNR " << Psnr(firstLater, secondLater);
+}
+
 // Any other name is refused in one line before any work: the demo is not
 // even read.
 TEST_F(Render, AVideoNameOfNoKnownKindIsRefusedFirst) {
