@@ -327,17 +327,21 @@ TEST(StartedPrograms, BeginWithTheSignalsAsAShellGivesThem) {
     ASSERT_TRUE(started) << game.Stderr();
     std::ifstream in(folder + "/signals");
     std::string line;
+    bool sawBlocked = false, sawIgnored = false;
     while (std::getline(in, line)) {
         SCOPED_TRACE(line);
         const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
         if (line.rfind("SigBlk:", 0) == 0) {
+            sawBlocked = true;
             EXPECT_EQ(mask, 0u);
         }
         if (line.rfind("SigIgn:", 0) == 0) {
+            sawIgnored = true;
             EXPECT_EQ((mask >> (SIGPIPE - 1)) & 1u, 0u);
             EXPECT_EQ((mask >> (SIGXFSZ - 1)) & 1u, 0u);
         }
     }
+    EXPECT_TRUE(sawBlocked && sawIgnored) << "the program's status lacks its signal masks";
 }
 
 // Short of descriptors (ulimit -n), every call fails in its own way; the line
