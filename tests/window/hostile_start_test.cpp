@@ -373,9 +373,13 @@ TEST(StartedPrograms, BeginWithTheSignalsAsAShellGivesThem) {
     ASSERT_TRUE(temp.Ok());
     const std::string folder = temp.Path().string();
     const std::string script = folder + "/bus.sh";
-    std::ofstream(script) << "#!/bin/sh\ngrep -E 'SigBlk|SigIgn' /proc/$$/status >" << folder
-                          << "/signals.part\necho $$ >" << folder << "/pid\nmv " << folder
-                          << "/signals.part " << folder << "/signals\nexec sleep 60\n";
+    // The shell reads its own status with its builtins: a shell blocks every
+    // signal while it starts a command, so a command reading the shell's
+    // status could catch that moment's mask rather than the one it was given.
+    std::ofstream(script) << "#!/bin/sh\nwhile read -r key value; do case $key in "
+                          << "SigBlk:|SigIgn:) echo \"$key $value\";; esac; done </proc/$$/status >"
+                          << folder << "/signals.part\necho $$ >" << folder << "/pid\nmv "
+                          << folder << "/signals.part " << folder << "/signals\nexec sleep 60\n";
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unixexec:path=" + script).c_str(), 1);
     GameProcess game;
@@ -390,17 +394,21 @@ TEST(StartedPrograms, BeginWithTheSignalsAsAShellGivesThem) {
     ASSERT_TRUE(started) << game.Stderr();
     std::ifstream in(folder + "/signals");
     std::string line;
+    bool sawBlocked = false, sawIgnored = false;
     while (std::getline(in, line)) {
         SCOPED_TRACE(line);
         const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
         if (line.rfind("SigBlk:", 0) == 0) {
+            sawBlocked = true;
             EXPECT_EQ(mask, 0u);
         }
         if (line.rfind("SigIgn:", 0) == 0) {
+            sawIgnored = true;
             EXPECT_EQ((mask >> (SIGPIPE - 1)) & 1u, 0u);
             EXPECT_EQ((mask >> (SIGXFSZ - 1)) & 1u, 0u);
         }
     }
+    EXPECT_TRUE(sawBlocked && sawIgnored) << "the program's status lacks its signal masks";
 }
 
 // Short of descriptors (ulimit -n), every call fails in its own way; the line
