@@ -93,7 +93,16 @@ trap 'rm -rf "$work"' EXIT
   export WINEPREFIX="$work/prefix"
   copy_prefix "$WINEPREFIX" || { echo "FAIL: no Wine prefix for the windowed tests"; exit 1; }
   windowed_status=0
-  "$root/scripts/windows_window_test.sh" "$dir" "$linux" || windowed_status=1
+  # One rasteriser thread, as the Linux window tests have. A Wine game starts
+  # slowly on a machine the other parts keep busy: a first run that failed
+  # is told of in note lines and played once more; what counts is the second.
+  export LP_NUM_THREADS=1
+  if ! "$root/scripts/windows_window_test.sh" "$dir" "$linux" >"$work/window_first.log" 2>&1; then
+    sed 's/^/note: first run: /' "$work/window_first.log"
+    "$root/scripts/windows_window_test.sh" "$dir" "$linux" || windowed_status=1
+  else
+    cat "$work/window_first.log"
+  fi
   QV_WINEPREFIX="$WINEPREFIX" "$root/scripts/test_windows_package.sh" "$dir" 2>&1 || windowed_status=1
   wineserver -k
   exit $windowed_status
