@@ -311,8 +311,8 @@ TEST(StartedPrograms, BeginWithTheSignalsAsAShellGivesThem) {
     // status could catch that moment's mask rather than the one it was given.
     std::ofstream(script) << "#!/bin/sh\nwhile read -r key value; do case $key in "
                           << "SigBlk:|SigIgn:) echo \"$key $value\";; esac; done </proc/$$/status >"
-                          << folder << "/signals.part\necho $$ >" << folder << "/pid\nmv "
-                          << folder << "/signals.part " << folder << "/signals\nexec sleep 60\n";
+                          << folder << "/signals.part\necho $$ >" << folder << "/pid\nmv " << folder
+                          << "/signals.part " << folder << "/signals\nexec sleep 60\n";
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unixexec:path=" + script).c_str(), 1);
     GameProcess game;
