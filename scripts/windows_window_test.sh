@@ -4,7 +4,9 @@
 # and the ship; F11 makes it a borderless window over the whole screen, the
 # view scaled into it between black bars; a demo recorded by the Windows
 # demo program in a window, driven by keys held down, replays on Linux (and
-# on Windows) to the digest its recording ended on.
+# on Windows) to the digest its recording ended on; on a French layout the
+# keys at W's and A's places are recorded as W and A (tests/demo_keys reads
+# the demo).
 # Prints one "ok: ..." or "FAIL: ..." line a check.
 # Usage: scripts/windows_window_test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 # WINEPREFIX must name a made prefix that is this run's alone: Wine's desktop
@@ -184,51 +186,35 @@ fi
 kill "$recorder" 2>/dev/null
 
 # Keys by place: on a French layout the keys where W and A stand on an
-# American one say Z and Q; held, they steer the ship up and left. A run
-# whose ship was destroyed before it got there, that showed no window on a
-# loaded machine, or where an orange enemy stood where the ship was to go,
-# says nothing of the keys: it is played once more.
+# American one say Z and Q. Held while the Windows demo program records, the
+# demo holds the steering bits of W's and A's places and not the screenshot's;
+# the view follows the ship, so its pixels cannot tell where it went.
 setxkbmap -layout fr
-french_run() {
-  up="" left="" ended=""
-  timeout 120 "$wine" "$windows/quorvane.exe" >"$work/french.log" 2>&1 &
-  game=$!
-  win=$(window_of)
-  if [ -z "$win" ]; then
-    up="no window: $(tr -d '\r' <"$work/french.log")" ended=yes
-    return
-  fi
+timeout 120 "$wine" "$windows/quorvane-demo.exe" record "$work/french.qvd" >"$work/french.log" 2>&1 &
+recorder=$!
+win=$(window_of)
+if [ -z "$win" ]; then
+  fail "the Windows demo program shows no window on a French layout: $(tr -d '\r' <"$work/french.log")"
+else
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
-  wait_for "$win" 100x100+350+250 "$orange" 40 "$game" >/dev/null
-  xdotool keydown z
-  n=$(wait_for "$win" 200x150+300+0 "$orange" 40 "$game") && up="ok $n"
-  xdotool keyup z
-  # From the top, the ship leaves the band's middle for its left part, where
-  # nothing orange stood before.
-  before=$(count "$win" 340x150+0+0 "$orange")
-  xdotool keydown q
-  if [ "${before:-0}" -gt 40 ]; then
-    left="something orange stood left of the ship before it steered ($before pixels)" ended=yes
-  else
-    n=$(wait_for "$win" 340x150+0+0 "$orange" 40 "$game") && left="ok $n"
-  fi
-  xdotool keyup q
-  kill -0 "$game" 2>/dev/null || ended=yes
+  wait_for "$win" 200x70+0+0 "$white" 100 "$recorder" >/dev/null
+  for key in z q; do
+    xdotool keydown "$key"
+    sleep 0.5
+    xdotool keyup "$key"
+  done
   xdotool keydown Escape
-  wait "$game"
+  wait "$recorder"
   xdotool keyup Escape
-}
-french_run
-if [ -n "$ended" ] && { [ "${up%% *}" != ok ] || [ "${left%% *}" != ok ]; }; then
-  french_run
+  held=$("$linux/tests/demo_keys" "$work/french.qvd" 2>&1 | tr '\n' ' ')
+  has() { grep -qw "$1" <<<"$held"; }
+  if ! has W || ! has A; then
+    fail "on a French layout, the keys at W's and A's places were not taken as W and A (held: $held)"
+  elif has Z; then
+    fail "on a French layout, the key at W's place took a screenshot too (held: $held)"
+  else
+    pass "on a French layout, the keys at W's and A's places steer as W and A (held: $held)"
+  fi
 fi
-case "$up" in
-  ok*) pass "on a French layout, the key at W's place steers the ship up (${up#ok } orange pixels above)" ;;
-  *) fail "on a French layout, the key at W's place does not steer the ship up${up:+: $up}${ended:+ (the run ended)}" ;;
-esac
-case "$left" in
-  ok*) pass "on a French layout, the key at A's place steers the ship left (${left#ok } orange pixels)" ;;
-  *) fail "on a French layout, the key at A's place does not steer the ship left${left:+: $left}${ended:+ (the run ended)}" ;;
-esac
-kill "$game" 2>/dev/null
+kill "$recorder" 2>/dev/null
 exit $status
