@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
     const struct {
         InputKey key;
         const char* name;
-    } kNames[] = {{IK_W, "W"},       {IK_A, "A"},       {IK_S, "S"},       {IK_D, "D"},
-                  {IK_LEFT, "Left"}, {IK_RIGHT, "Right"}, {IK_UP, "Up"},   {IK_DOWN, "Down"},
-                  {IK_ESC, "Escape"}, {IK_Z, "Z"},      {IK_PAUSE, "Pause"}};
+    } kNames[] = {{IK_W, "W"},        {IK_A, "A"},         {IK_S, "S"},        {IK_D, "D"},
+                  {IK_LEFT, "Left"},  {IK_RIGHT, "Right"}, {IK_UP, "Up"},      {IK_DOWN, "Down"},
+                  {IK_ESC, "Escape"}, {IK_Z, "Z"},         {IK_PAUSE, "Pause"}};
     for (const auto& n : kNames)
         if (held & n.key) std::printf("%s\n", n.name);
     return 0;
