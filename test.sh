@@ -164,8 +164,8 @@ count() {
 }
 # ctest closes with "100% tests passed, 0 tests failed out of 262".
 # Each ctest pass of a part closes with one such line: test has one, asan
-# two, windows one.
-for part_passes in test:1 asan:2 windows:1; do
+# two, windows two (its test programs' line, then ctest's).
+for part_passes in test:1 asan:2 windows:2; do
   dir=${part_passes%:*}
   mapfile -t summaries < <(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' \
     "$logs/tests_$dir.log" 2>/dev/null)

@@ -108,7 +108,30 @@ trap 'rm -rf "$work"' EXIT
   exit $windowed_status
 ) >"$work/windowed.log" 2>&1 &
 windowed=$!
-ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300 || status=1
+# Each test program runs all its cases in one Wine process: a Wine start
+# costs about a second, and ctest would make one for every case. The line that
+# closes them has ctest's shape, which ./test.sh counts; the few tests that
+# are no test program's go through ctest.
+cases=0 broken=0
+for program in "$dir"/tests/*_tests.exe; do
+  out=$(timeout 600 "$wine" "$program" --gtest_brief=1 2>&1 | tr -d '\r')
+  ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' <<<"$out" | tail -n 1)
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' <<<"$out" | tail -n 1)
+  if [ -z "$ran" ]; then
+    echo "$out"
+    echo "$(basename "$program") did not finish"
+    cases=$((cases + 1)) broken=$((broken + 1)) status=1
+    continue
+  fi
+  if [ "${passed:-0}" -ne "$ran" ]; then
+    echo "$out"
+    status=1
+  fi
+  cases=$((cases + ran)) broken=$((broken + ran - ${passed:-0}))
+done
+echo "$(((cases - broken) * 100 / (cases > 0 ? cases : 1)))% tests passed, $broken tests failed out of $cases"
+ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300 \
+  -R '^(demo_soak|demo_replay_committed|build_fp_flags)$' || status=1
 
 windows_demo() { "$wine" "$dir/quorvane-demo.exe" "$@"; }
 linux_demo() { "$linux/quorvane-demo" "$@"; }
